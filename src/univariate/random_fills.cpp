@@ -1,0 +1,102 @@
+// Normal, gamma and chi-square variates driven by R's uniform stream.
+//
+// These reproduce, value for value, the generators that the linear-algebra
+// layer binds to R with an integer range of 32767: normal pairs by the polar
+// method on uniforms scaled to (-1, 1) through that range, and gamma /
+// chi-square variates from a private 64-bit Mersenne Twister seeded by one
+// truncated uniform on (0, 32767).  They are written out here rather than
+// taken from the binding, whose range follows the C library's RAND_MAX.
+#include "morvantiquelax.h"
+
+#include <cmath>
+#include <random>
+
+namespace morvantiquelax {
+
+namespace {
+
+constexpr double integer_range = 32767.0;
+constexpr double inverse_range = 3.051850947599719e-05;  // 1 / 32767
+
+// One integer seed in [0, 32767) from R's stream.
+std::mt19937_64::result_type draw_seed() {
+  return static_cast<std::mt19937_64::result_type>(
+      static_cast<long>(R::runif(0.0, integer_range)));
+}
+
+}  // namespace
+
+void randn_fill(double* out, arma::uword n) {
+  arma::uword k = 0;
+  for (; k + 1 < n; k += 2) {
+    double p, q, s;
+    do {
+      const double u1 = R::runif(0.0, integer_range);
+      const double u2 = R::runif(0.0, integer_range);
+      p = (u1 + u1) * inverse_range - 1.0;
+      q = (u2 + u2) * inverse_range - 1.0;
+      s = p * p + q * q;
+    } while (s >= 1.0);
+    const double f = std::sqrt((std::log(s) * -2.0) / s);
+    out[k] = p * f;
+    out[k + 1] = q * f;
+  }
+  if (k < n) {  // odd length: one more value from uniforms on (0, 1)
+    double p, q, s;
+    do {
+      const double u1 = R::runif(0.0, 1.0);
+      const double u2 = R::runif(0.0, 1.0);
+      p = 2.0 * u1 - 1.0;
+      q = 2.0 * u2 - 1.0;
+      s = p * p + q * q;
+    } while (s >= 1.0);
+    out[k] = p * std::sqrt((std::log(s) * -2.0) / s);
+  }
+}
+
+arma::vec randn_vec(arma::uword n) {
+  arma::vec out(n);
+  randn_fill(out.memptr(), n);
+  return out;
+}
+
+arma::mat randn_mat(arma::uword n_rows, arma::uword n_cols) {
+  arma::mat out(n_rows, n_cols);
+  randn_fill(out.memptr(), out.n_elem);
+  return out;
+}
+
+double gamma_draw(double a, double s) {
+  if (!(a > 0.0 && s > 0.0)) {
+    throw std::logic_error(
+        "randg(): incorrect distribution parameters; a and b must be greater than zero");
+  }
+  std::mt19937_64 engine(draw_seed());
+  std::gamma_distribution<double> gamma(a, s);
+  return gamma(engine);
+}
+
+arma::vec chi2_fill(arma::uword n, double df) {
+  arma::vec out(n);
+  if (!(df > 0.0)) {
+    out.fill(arma::datum::nan);
+    return out;
+  }
+  std::mt19937_64 engine(draw_seed());
+  std::gamma_distribution<double> gamma(df / 2.0, 2.0);  // one object: its cached normal carries over
+  for (arma::uword i = 0; i < n; ++i) out[i] = gamma(engine);
+  return out;
+}
+
+double library_sum(const double* x, arma::uword n) {
+  double even = 0.0, odd = 0.0;
+  arma::uword i = 0;
+  for (; i + 1 < n; i += 2) {
+    even += x[i];
+    odd += x[i + 1];
+  }
+  if (i < n) even += x[i];
+  return even + odd;
+}
+
+}  // namespace morvantiquelax

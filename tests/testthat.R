@@ -1,0 +1,4 @@
+library(testthat)
+library(Morvantiquelax)
+
+test_check("Morvantiquelax")
