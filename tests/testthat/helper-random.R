@@ -1,0 +1,83 @@
+# Independent versions of the library's random procedures, written from their
+# definitions, for reproducing draws in the tests.
+
+# Standard normal fill of n values: polar method, pairs from uniforms on
+# (0, 32767), an odd last value from uniforms on (0, 1).
+r_randn_fill <- function(n) {
+  out <- numeric(n)
+  k <- 1
+  while (k + 1 <= n) {
+    repeat {
+      u1 <- runif(1, 0, 32767)
+      u2 <- runif(1, 0, 32767)
+      p <- (u1 + u1) * 3.051850947599719e-05 - 1
+      q <- (u2 + u2) * 3.051850947599719e-05 - 1
+      s <- p * p + q * q
+      if (s < 1) break
+    }
+    f <- sqrt((log(s) * -2) / s)
+    out[k] <- p * f
+    out[k + 1] <- q * f
+    k <- k + 2
+  }
+  if (k == n) {
+    repeat {
+      p <- 2 * runif(1) - 1
+      q <- 2 * runif(1) - 1
+      s <- p * p + q * q
+      if (s < 1) break
+    }
+    out[k] <- p * sqrt((log(s) * -2) / s)
+  }
+  out
+}
+
+# Gamma and chi-square variates from a 64-bit Mersenne Twister seeded by one
+# truncated uniform on (0, 32767).  The generator itself is the C++ standard
+# library's, so these two are compiled once per test run.
+.cpp_random <- new.env()
+cpp_random <- function() {
+  if (is.null(.cpp_random$gamma_from_seed)) {
+    Rcpp::sourceCpp(code = '
+      #include <Rcpp.h>
+      #include <random>
+      // [[Rcpp::export]]
+      double gamma_from_seed(double seed, double shape, double scale) {
+        std::mt19937_64 engine((std::mt19937_64::result_type)(long) seed);
+        std::gamma_distribution<double> g(shape, scale);
+        return g(engine);
+      }
+      // [[Rcpp::export]]
+      Rcpp::NumericVector chi2_from_seed(double seed, int n, double df) {
+        std::mt19937_64 engine((std::mt19937_64::result_type)(long) seed);
+        std::gamma_distribution<double> g(df / 2.0, 2.0);
+        Rcpp::NumericVector out(n);
+        for (int i = 0; i < n; ++i) out[i] = g(engine);
+        return out;
+      }', env = .cpp_random)
+  }
+  .cpp_random
+}
+
+# One gamma draw: consumes exactly one uniform.
+r_gamma_draw <- function(shape, scale) {
+  cpp_random()$gamma_from_seed(trunc(runif(1, 0, 32767)), shape, scale)
+}
+
+# Chi-square fill: one uniform when df > 0, none otherwise.
+r_chi2_fill <- function(n, df) {
+  if (!isTRUE(df > 0)) return(rep(NaN, n))
+  cpp_random()$chi2_from_seed(trunc(runif(1, 0, 32767)), n, df)
+}
+
+# Library sum: even and odd positions summed separately, then added.
+r_library_sum <- function(x) {
+  idx <- seq_along(x)
+  even <- 0
+  odd <- 0
+  for (i in idx) if (i %% 2 == 1) even <- even + x[i] else odd <- odd + x[i]
+  even + odd
+}
+
+# The state of R's stream, for checking how many uniforms a call consumed.
+stream_state <- function() get(".Random.seed", envir = globalenv())
