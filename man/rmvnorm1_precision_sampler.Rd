@@ -1,0 +1,49 @@
+\name{rmvnorm1_precision_sampler}
+\alias{rmvnorm1_precision_sampler}
+\title{Normal Draw with a Tridiagonal Precision Matrix}
+\description{
+  Draws one vector from the multivariate normal distribution
+  \eqn{N(\Omega^{-1} b, \Omega^{-1})}{N(Omega^-1 b, Omega^-1)}, where the
+  precision matrix \eqn{\Omega}{Omega} is symmetric tridiagonal with a constant
+  off-diagonal, in time linear in its order.
+}
+\usage{
+rmvnorm1_precision_sampler(location, precision_diag, precision_offdiag)
+}
+\arguments{
+  \item{location}{numeric vector \eqn{b} of length \eqn{n}: the precision
+    times the mean (the mean in information form), not the mean itself.}
+  \item{precision_diag}{numeric vector of the \eqn{n} diagonal entries of
+    \eqn{\Omega}{Omega}.}
+  \item{precision_offdiag}{a single number, the common value of every entry
+    next to the diagonal of \eqn{\Omega}{Omega}.}
+}
+\details{
+  With the bidiagonal Cholesky factor \eqn{\Omega = L L^\top}{Omega = L L'} of
+  \code{\link{cholesky_tridiagonal}} and a vector \eqn{e} of independent
+  standard normal values, the draw is
+  \eqn{x = L^{-\top}(L^{-1} b + e)}{x = L'^-1 (L^-1 b + e)}.
+
+  The \eqn{n} normal values are drawn first from R's uniform stream (polar
+  method), so results are reproducible under \code{\link{set.seed}}. When
+  \code{location} and \code{precision_diag} differ in length the call fails
+  with \dQuote{addition: incompatible matrix dimensions: ...} after those
+  values were drawn. A precision matrix that is not positive definite, or
+  \code{NaN} input, gives \code{NaN} entries without an error.
+}
+\value{
+  The draw, an \eqn{n \times 1}{n x 1} matrix.
+}
+\seealso{\code{\link{cholesky_tridiagonal}}}
+\examples{
+set.seed(1)
+n <- 5
+rmvnorm1_precision_sampler(rep(1, n), rep(2.5, n), -1)
+
+# many draws: mean Omega^-1 b and covariance Omega^-1
+Omega <- diag(rep(2.5, 3)); Omega[abs(row(Omega) - col(Omega)) == 1] <- -1
+draws <- replicate(2000, rmvnorm1_precision_sampler(c(1, 0, 1), rep(2.5, 3), -1)[, 1])
+rowMeans(draws)
+solve(Omega, c(1, 0, 1))
+}
+\keyword{distribution}

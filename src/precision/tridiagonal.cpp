@@ -1,0 +1,101 @@
+// Symmetric tridiagonal matrices with a constant off-diagonal.
+//
+// Omega has diagonal d[0..n-1] and every entry next to the diagonal equal to
+// one scalar c.  Its Cholesky factor L (Omega = L L') is lower bidiagonal:
+// diagonal l[0..n-1], sub-diagonal o[0..n-2].  Matching the entries of L L'
+// with those of Omega gives
+//
+//   l[0]   = sqrt(d[0])
+//   o[i]   = c / l[i]
+//   l[i+1] = sqrt(d[i+1] - o[i]^2),
+//
+// and systems with L or L' are solved by one forward or backward sweep.  All
+// three routines make one pass over the data and never form an n x n matrix.
+//
+// The sub-diagonal is stored in a vector of length n whose last entry is 0
+// and belongs to no entry of L; the substitutions never read it, so callers
+// may pass a vector of n - 1 entries.  Nothing is checked numerically: a
+// matrix that is not positive definite, a zero pivot or a NaN input simply
+// propagates NaN / Inf through the recurrences.  What is checked are the
+// lengths, so that no element outside an argument is ever read.
+#include "morvantiquelax.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+void require_nonempty(const arma::vec& x, const char* name) {
+  if (x.n_elem == 0) Rcpp::stop(std::string(name) + " must have at least one element");
+}
+
+// Shared by both substitutions: n is the length of chol_diag, the
+// sub-diagonal needs n - 1 entries and the right-hand side n.
+void check_substitution_sizes(const arma::vec& chol_diag, const arma::vec& chol_offdiag,
+                              const arma::vec& rhs) {
+  require_nonempty(chol_diag, "chol_diag");
+  const arma::uword n = chol_diag.n_elem;
+  if (chol_offdiag.n_elem < n - 1) {
+    Rcpp::stop("chol_offdiag must have at least n - 1 = " + std::to_string(n - 1) +
+               " elements (n = length of chol_diag), but has " +
+               std::to_string(chol_offdiag.n_elem));
+  }
+  if (rhs.n_elem < n) {
+    Rcpp::stop("rhs must have at least n = " + std::to_string(n) +
+               " elements (n = length of chol_diag), but has " + std::to_string(rhs.n_elem));
+  }
+}
+
+}  // namespace
+
+Rcpp::List cholesky_tridiagonal(const arma::vec& precision_diag, const double& precision_offdiag) {
+  require_nonempty(precision_diag, "precision_diag");
+  const arma::uword n = precision_diag.n_elem;
+  const double* d = precision_diag.memptr();
+
+  arma::vec chol_diag(n, arma::fill::zeros);
+  arma::vec chol_offdiag(n, arma::fill::zeros);  // last entry stays 0
+  double* l = chol_diag.memptr();
+  double* o = chol_offdiag.memptr();
+
+  l[0] = std::sqrt(d[0]);
+  for (arma::uword i = 0; i + 1 < n; ++i) {
+    o[i] = precision_offdiag / l[i];
+    l[i + 1] = std::sqrt(d[i + 1] - o[i] * o[i]);
+  }
+
+  return Rcpp::List::create(Rcpp::Named("chol_diag") = chol_diag,
+                            Rcpp::Named("chol_offdiag") = chol_offdiag);
+}
+
+// Solves L y = rhs from the top: y[i] = (rhs[i] - o[i-1] y[i-1]) / l[i].
+arma::vec forward_algorithm(const arma::vec& chol_diag, const arma::vec& chol_offdiag,
+                            const arma::vec& rhs) {
+  check_substitution_sizes(chol_diag, chol_offdiag, rhs);
+  const arma::uword n = chol_diag.n_elem;
+  const double* l = chol_diag.memptr();
+  const double* o = chol_offdiag.memptr();
+  const double* b = rhs.memptr();
+
+  arma::vec y(n, arma::fill::zeros);
+  double* out = y.memptr();
+  out[0] = b[0] / l[0];
+  for (arma::uword i = 1; i < n; ++i) out[i] = (b[i] - out[i - 1] * o[i - 1]) / l[i];
+  return y;
+}
+
+// Solves L' z = rhs from the bottom: z[i] = (rhs[i] - o[i] z[i+1]) / l[i].
+arma::vec backward_algorithm(const arma::vec& chol_diag, const arma::vec& chol_offdiag,
+                             const arma::vec& rhs) {
+  check_substitution_sizes(chol_diag, chol_offdiag, rhs);
+  const arma::uword n = chol_diag.n_elem;
+  const double* l = chol_diag.memptr();
+  const double* o = chol_offdiag.memptr();
+  const double* b = rhs.memptr();
+
+  arma::vec z(n, arma::fill::zeros);
+  double* out = z.memptr();
+  out[n - 1] = b[n - 1] / l[n - 1];
+  for (arma::uword i = n - 1; i-- > 0;) out[i] = (b[i] - out[i + 1] * o[i]) / l[i];
+  return z;
+}
