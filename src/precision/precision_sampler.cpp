@@ -37,7 +37,7 @@ arma::vec rmvnorm1_precision_sampler(const arma::vec& location, const arma::vec&
                std::to_string(m) + "x1");
   }
 
-  const arma::vec y = forward_algorithm(chol_diag, chol_offdiag, location);  // L y = b
-  const arma::vec w = y + e;
-  return backward_algorithm(chol_diag, chol_offdiag, w);                      // L' x = w
+  arma::vec w = forward_algorithm(chol_diag, chol_offdiag, location);  // L y = b
+  w += e;                                                               // w = y + e
+  return backward_algorithm(chol_diag, chol_offdiag, w);               // L' x = w
 }
