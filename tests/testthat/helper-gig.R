@@ -1,0 +1,75 @@
+# Independent versions for the GIG tests: the three-piece rejection sampler
+# written on runif, and the GIG distribution function by numerical integration.
+
+# Rejection sampler for y^(lambda - 1) exp(-(omega / 2) (y + 1 / y)),
+# 0 <= lambda < 1, 0 < omega <= 1; returns alpha * Y (alpha / Y when
+# lambda0 < 0).  The attribute "pieces" lists the piece of every proposal.
+r_rgig_newapproach1 <- function(lambda, lambda0, omega, alpha) {
+  xm <- omega / (sqrt((1 - lambda)^2 + omega^2) + (1 - lambda))
+  x0 <- omega / (1 - lambda)
+  k0 <- exp((lambda - 1) * log(xm) - (omega / 2) * (xm + 1 / xm))
+  A <- c(k0 * x0, 0, 0)
+  if (x0 >= 2 / omega) {
+    k1 <- 0
+    k2 <- x0^(lambda - 1)
+    A[3] <- exp(-omega * x0 / 2) * 2 * k2 / omega
+  } else {
+    k1 <- exp(-omega)
+    A[2] <- if (lambda == 0) k1 * log(2 / omega^2) else k1 / lambda * ((2 / omega)^lambda - x0^lambda)
+    k2 <- (2 / omega)^(lambda - 1)
+    A[3] <- 0.36787944117144233 * 2 * k2 / omega
+  }
+  Atot <- A[1] + A[2] + A[3]
+  pieces <- integer(0)
+  repeat {
+    V <- runif(1) * Atot
+    if (V <= A[1]) {
+      piece <- 1L
+      X <- x0 * V / A[1]
+      hx <- k0
+    } else if ((V <- V - A[1]) <= A[2]) {
+      piece <- 2L
+      if (lambda == 0) {
+        X <- omega * exp(exp(omega) * V)
+        hx <- k1 / X
+      } else {
+        X <- (x0^lambda + lambda / k1 * V)^(1 / lambda)
+        hx <- k1 * X^(lambda - 1)
+      }
+    } else {
+      piece <- 3L
+      V <- V - A[2]
+      a <- max(x0, 2 / omega)
+      X <- -(2 / omega) * log(exp(-(omega / 2) * a) - omega / (2 * k2) * V)
+      hx <- k2 * exp(-(omega / 2) * X)
+    }
+    pieces <- c(pieces, piece)
+    U <- runif(1) * hx
+    if (log(U) <= (lambda - 1) * log(X) - (omega / 2) * (X + 1 / X)) break
+  }
+  structure(if (lambda0 < 0) alpha / X else alpha * X, pieces = pieces)
+}
+
+# Distribution function of GIG(lambda, chi, psi) (density proportional to
+# x^(lambda - 1) exp(-(chi / x + psi x) / 2)), normalised by integrating the
+# density; evaluated on a whole sample at once by integrating between its
+# sorted points, as ks.test calls it.
+gig_cdf <- function(lambda, chi, psi) {
+  mode <- ((lambda - 1) + sqrt((lambda - 1)^2 + chi * psi)) / psi
+  logf <- function(x) (lambda - 1) * log(x) - (chi / x + psi * x) / 2
+  top <- logf(mode)
+  f <- function(x) ifelse(x > 0, exp(logf(x) - top), 0)
+  area <- function(a, b) integrate(f, a, b, rel.tol = 1e-10, abs.tol = 0)$value
+  total <- area(0, mode) + area(mode, Inf)
+  function(q) {
+    o <- order(q)
+    s <- q[o]
+    # Pieces between consecutive points, split at the mode for accuracy.
+    lo <- c(0, s[-length(s)])
+    pieces <- mapply(function(a, b) {
+      if (a < mode && mode < b) area(a, mode) + area(mode, b) else area(a, b)
+    }, lo, s)
+    p <- pmin(cumsum(pieces) / total, 1)
+    p[order(o)]
+  }
+}

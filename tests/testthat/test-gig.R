@@ -1,0 +1,211 @@
+# Generalised inverse Gaussian and scaled inverse chi-square samplers.
+
+# Draws of f() after set.seed(seed), with the stream state left behind.
+after_seed <- function(seed, f) {
+  set.seed(seed)
+  value <- f()
+  list(value = value, state = stream_state())
+}
+
+# ---- univar_rgig_newapproach1 -------------------------------------------------
+
+test_that("univar_rgig_newapproach1 reproduces the three-piece sampler draw by draw", {
+  # lambda, lambda0, omega, alpha; the last three rows reach the branch
+  # x0 >= 2 / omega (x0 = 2 = 2 / omega, x0 = 5 >= 4, x0 = 10 >= 2), where the
+  # middle piece is empty.
+  cases <- rbind(
+    c(0,    0,   0.5,  1),
+    c(0,   -1,   0.5,  2),     # alpha / X
+    c(0,    0,   0.01, 3),
+    c(0.3,  0,   0.2,  1),     # lambda != 0 in the middle piece
+    c(0.3, -2,   0.7,  0.5),
+    c(0.2,  0,   1,    1),     # omega = 1 is allowed
+    c(0.5,  0,   1,    1),
+    c(0.9,  0,   0.5,  1.5),
+    c(0.9, -1,   1,    1)
+  )
+  pieces_seen <- vector("list", nrow(cases))
+  for (i in seq_len(nrow(cases))) {
+    p <- cases[i, ]
+    got <- after_seed(i, function() replicate(300, univar_rgig_newapproach1(p[1], p[2], p[3], p[4])))
+    want <- after_seed(i, function() lapply(1:300, function(j) r_rgig_newapproach1(p[1], p[2], p[3], p[4])))
+    expect_identical(got$value, vapply(want$value, c, 0), label = paste("draws for case", i))
+    expect_identical(got$state, want$state, label = paste("stream after case", i))
+    pieces_seen[[i]] <- sort(unique(unlist(lapply(want$value, attr, "pieces"))))
+  }
+  # Every piece is used where it exists; none from the middle when it is empty.
+  for (i in 1:6) expect_identical(pieces_seen[[i]], 1:3)
+  for (i in 7:9) expect_identical(pieces_seen[[i]], c(1L, 3L))
+})
+
+test_that("univar_rgig_newapproach1 consumes two uniforms per proposal", {
+  set.seed(11)
+  x <- univar_rgig_newapproach1(0.2, 0, 0.4, 1)
+  after_call <- runif(1)
+  set.seed(11)
+  n <- length(attr(r_rgig_newapproach1(0.2, 0, 0.4, 1), "pieces"))
+  set.seed(11)
+  runif(2 * n)
+  expect_identical(after_call, runif(1))
+})
+
+test_that("univar_rgig_newapproach1 refuses parameters outside its region before drawing", {
+  bad <- list(
+    c(1, 0, 0.5, 1), c(0.5, 0, 1.5, 1), c(2, 0, 0.5, 1),  # lambda >= 1 or omega > 1
+    c(0, 0, 0, 1), c(0, 0, -0.5, 1), c(0, 0, NaN, 1),     # omega <= 0 or NaN
+    c(-0.5, 0, 0.5, 1), c(NaN, 0, 0.5, 1), c(-Inf, 0, 0.5, 1)
+  )
+  for (p in bad) {
+    set.seed(5)
+    before <- stream_state()
+    expect_error(univar_rgig_newapproach1(p[1], p[2], p[3], p[4]), "^invalid parameters$",
+                 label = paste(p, collapse = ", "))
+    expect_identical(stream_state(), before)
+  }
+})
+
+# ---- rgig1 -------------------------------------------------------------------
+
+test_that("rgig1 follows its limits, its own sampler and GIGrvg, draw for draw", {
+  tiny <- 2.4424906541753444e-15      # the small-parameter threshold
+  below <- tiny * (1 - 2^-52)         # the double just below it
+  dmin <- 2.2250738585072014e-308     # replaces chi = 0
+  gam <- function(shape, scale) function() r_gamma_draw(shape, scale)
+  inv <- function(shape, scale) function() 1 / r_gamma_draw(shape, scale)
+  own <- function(chi, psi) function() c(r_rgig_newapproach1(0, 0, sqrt(chi * psi), sqrt(chi / psi)))
+  gig <- function(lambda, chi, psi) function() GIGrvg::rgig(1, lambda, chi, psi)
+  cases <- list(
+    # psi = 0: inverse-gamma limit (chi = 0 replaced first)
+    list(c(-3, 1, 0), inv(3, 2)),
+    list(c(-2, 0, 0), inv(2, 2 / dmin)),
+    # chi below the threshold (chi = 0 replaced) with lambda != 0
+    list(c(2, 0, 1), gam(2, 2)),
+    list(c(1.5, 1e-16, 4), gam(1.5, 0.5)),
+    list(c(-1.5, 1e-16, 2), inv(1.5, 2 / 1e-16)),
+    list(c(-0.5, 0, 3), inv(0.5, 2 / dmin)),
+    list(c(0.4, below, 2), gam(0.4, 1)),
+    # psi below the threshold with lambda != 0
+    list(c(0.5, 3, 1e-16), gam(0.5, 2 / 1e-16)),
+    list(c(-0.5, 3, below), inv(0.5, 2 / 3)),
+    # at the threshold itself neither limit applies
+    list(c(2, tiny, 1), gig(2, tiny, 1)),
+    list(c(-2, 1, tiny), gig(-2, 1, tiny)),
+    # lambda = 0 and 0 < omega < 1: own sampler, also for tiny or zero chi
+    list(c(0, 0.25, 1), own(0.25, 1)),
+    list(c(0, 0.81, 1), own(0.81, 1)),
+    list(c(0, 1e-16, 1), own(1e-16, 1)),
+    list(c(0, 0, 1), own(dmin, 1)),
+    list(c(0, 3, 1e-16), own(3, 1e-16)),
+    # everything else: GIGrvg
+    list(c(0, 1, 1), gig(0, 1, 1)),            # omega = 1
+    list(c(0, 4, 1), gig(0, 4, 1)),
+    list(c(0.7, 1, 1), gig(0.7, 1, 1)),
+    list(c(0.7, 1, 3), gig(0.7, 1, 3)),
+    list(c(-1.3, 5, 0.2), gig(-1.3, 5, 0.2))
+  )
+  for (i in seq_along(cases)) {
+    p <- cases[[i]][[1]]
+    got <- after_seed(100 + i, function() c(rgig1(p[1], p[2], p[3]), rgig1(p[1], p[2], p[3])))
+    want <- after_seed(100 + i, function() c(cases[[i]][[2]](), cases[[i]][[2]]()))
+    label <- paste0("rgig1(", paste(p, collapse = ", "), ")")
+    expect_identical(got$value, want$value, label = label)
+    expect_identical(got$state, want$state, label = paste("stream after", label))
+  }
+})
+
+test_that("each gamma limit of rgig1 consumes exactly one uniform", {
+  for (p in list(c(2, 0, 1), c(-3, 1, 0), c(-0.5, 3, 1e-16))) {
+    set.seed(7)
+    rgig1(p[1], p[2], p[3])
+    after_call <- runif(1)
+    set.seed(7)
+    expect_identical(runif(2)[2], after_call)
+  }
+})
+
+test_that("rgig1 fails on invalid input before drawing", {
+  bad <- list(c(1, 1, 0), c(0, 1, 0), c(0, 0, 0), c(0.5, -1, 1), c(0.5, 1, -1),
+              c(Inf, 1, 1), c(-Inf, 1, 1), c(0, 1, NaN), c(NA, 1, 1),
+              c(0, Inf, 1), c(0, 1, Inf), c(0, NaN, 1))
+  for (p in bad) {
+    set.seed(9)
+    before <- stream_state()
+    expect_error(rgig1(p[1], p[2], p[3]), "^do_rgig1 invalid input\\.$",
+                 label = paste(p, collapse = ", "))
+    expect_identical(stream_state(), before)
+  }
+})
+
+# ---- distribution checks -------------------------------------------------------
+
+test_that("univar_rgig_newapproach1 and rgig1 follow the GIG distribution", {
+  ks <- function(x, lambda, chi, psi) suppressWarnings(ks.test(x, gig_cdf(lambda, chi, psi))$p.value)
+  n <- 1e4
+  set.seed(21)
+  # alpha * Y with Y ~ GIG(lambda, omega, omega) is GIG(lambda, alpha omega, omega / alpha);
+  # alpha / Y is GIG(-lambda, alpha omega, omega / alpha).
+  expect_gt(ks(replicate(n, univar_rgig_newapproach1(0, 0, 0.5, 2)), 0, 1, 0.25), 1e-3)
+  expect_gt(ks(replicate(n, univar_rgig_newapproach1(0.3, -1, 0.2, 2)), -0.3, 0.4, 0.1), 1e-3)
+  expect_gt(ks(replicate(n, univar_rgig_newapproach1(0.9, 0, 0.5, 1)), 0.9, 0.5, 0.5), 1e-3)
+  expect_gt(ks(replicate(n, rgig1(0, 0.25, 1)), 0, 0.25, 1), 1e-3)
+  expect_gt(ks(replicate(n, rgig1(0.7, 1, 3)), 0.7, 1, 3), 1e-3)
+  # inverse-gamma limit: 1 / G with G gamma(3, scale 2); a gamma draw has at
+  # most 32767 values (one per seed), so a sample this large has ties.
+  x <- replicate(n, rgig1(-3, 1, 0))
+  p <- suppressWarnings(ks.test(x, function(q) pgamma(1 / q, 3, scale = 2, lower.tail = FALSE))$p.value)
+  expect_gt(p, 1e-3)
+})
+
+# ---- rig2 ----------------------------------------------------------------------
+
+test_that("rig2 divides the numerator by one chi-square fill", {
+  for (case in list(c(50, 3, 5), c(40, 1, 0.7), c(7, 2.5, 2), c(1, 1, 1e3))) {
+    got <- after_seed(31, function() rig2(case[1], case[2], case[3]))
+    want <- after_seed(31, function() case[2] / r_chi2_fill(case[1], case[3]))
+    expect_identical(dim(got$value), c(as.integer(case[1]), 1L))
+    expect_identical(c(got$value), want$value)
+    expect_identical(got$state, want$state)
+  }
+  # One uniform per call, whatever n is, so the next call differs.
+  set.seed(32)
+  a <- rig2(3, 1, 4)
+  b <- rig2(3, 1, 4)
+  after_call <- runif(1)
+  set.seed(32)
+  expect_identical(runif(3)[3], after_call)
+  expect_false(identical(a, b))
+  expect_identical(rig2(3, 0, 4), matrix(0, 3, 1))
+})
+
+test_that("rig2 with n = 0 draws one uniform; with df <= 0 none", {
+  set.seed(33)
+  empty <- rig2(0, 1, 3)
+  expect_identical(dim(empty), c(0L, 1L))
+  after_call <- runif(1)
+  set.seed(33)
+  expect_identical(runif(2)[2], after_call)
+
+  for (df in c(0, -1, NaN, NA)) {
+    set.seed(34)
+    before <- stream_state()
+    expect_identical(rig2(5, 2, df), matrix(NaN, 5, 1))
+    expect_identical(stream_state(), before)
+  }
+})
+
+test_that("rig2 rejects a negative count before drawing", {
+  set.seed(35)
+  before <- stream_state()
+  expect_error(rig2(-1, 1, 3), "^n must be non-negative$")
+  expect_error(rig2(NA_integer_, 1, 3), "^n must be non-negative$")
+  expect_identical(stream_state(), before)
+})
+
+test_that("rig2 follows the inverse-gamma distribution", {
+  set.seed(36)
+  for (case in list(c(3, 5), c(0.5, 0.7))) {
+    x <- c(rig2(1e4, case[1], case[2]))
+    cdf <- function(q) pgamma(case[1] / q, case[2] / 2, scale = 2, lower.tail = FALSE)
+    expect_gt(ks.test(x, cdf)$p.value, 1e-3)
+  }
+})
