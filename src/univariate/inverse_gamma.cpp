@@ -1,0 +1,10 @@
+// Scaled inverse chi-square variates: numerator / X with X chi-square(df),
+// i.e. inverse-gamma with shape df / 2 and scale numerator / 2.
+#include "morvantiquelax.h"
+
+arma::vec rig2(const int n, const double numerator, const double df) {
+  // A negative count would otherwise become a huge unsigned length.
+  if (n < 0) Rcpp::stop("n must be non-negative");
+  const arma::vec x = morvantiquelax::chi2_fill(static_cast<arma::uword>(n), df);
+  return numerator / x;
+}
