@@ -1,0 +1,84 @@
+\name{sample_variances_horseshoe}
+\alias{sample_variances_horseshoe}
+\title{One Gibbs update of the variances of a horseshoe prior}
+\description{
+Draws, given the current coefficients, new local variances and their auxiliary
+variables, then a new global variance and its auxiliary variable, from their
+inverse gamma full conditionals under the auxiliary-variable form of the
+horseshoe prior.
+}
+\usage{
+sample_variances_horseshoe(coefficients, theta, zeta, nu, varpi)
+}
+\arguments{
+  \item{coefficients}{numeric vector of the \eqn{n} current coefficients
+    \eqn{\beta_i}; not changed.}
+  \item{theta}{numeric vector of at least \eqn{n} local variances
+    \eqn{\theta_i}. \strong{Overwritten in place} (entries 1 to \eqn{n}) when
+    it is a double vector; see Details.}
+  \item{zeta}{the global variance \eqn{\zeta}, a single number; not changed.}
+  \item{nu}{numeric vector of at least \eqn{n} auxiliary variables
+    \eqn{\nu_i} of the local variances. \strong{Overwritten in place}
+    (entries 1 to \eqn{n}) when it is a double vector.}
+  \item{varpi}{the auxiliary variable \eqn{\varpi}{varpi} of the global variance, a
+    single number; not changed.}
+}
+\details{
+The model: \eqn{\beta_i \mid \theta_i, \zeta \sim N(0, \theta_i \zeta)}{beta_i
+| theta_i, zeta ~ N(0, theta_i zeta)}, \eqn{\theta_i \mid \nu_i \sim IG(1/2,
+1/\nu_i)}{theta_i | nu_i ~ IG(1/2, 1/nu_i)}, \eqn{\nu_i \sim IG(1/2, 1)}{nu_i ~
+IG(1/2, 1)}, \eqn{\zeta \mid \varpi \sim IG(1/2, 1/\varpi)}{zeta | varpi ~
+IG(1/2, 1/varpi)}, \eqn{\varpi \sim IG(1/2, 1)}{varpi ~ IG(1/2, 1)} (inverse
+gamma with shape and scale). The update draws, in this order, \eqn{\theta_i}
+from \eqn{IG(1, 1/\nu_i + \beta_i^2/(2\zeta))}{IG(1, 1/nu_i + beta_i^2 / (2
+zeta))} and \eqn{\nu_i} from \eqn{IG(1, 1 + 1/\theta_i)}{IG(1, 1 + 1/theta_i)}
+for \eqn{i = 1, \dots, n}; then \eqn{\zeta} from \eqn{IG((n+1)/2, 1/\varpi +
+\sum_i \beta_i^2/(2\theta_i))}{IG((n + 1)/2, 1/varpi + sum_i beta_i^2 / (2
+theta_i))} and \eqn{\varpi}{varpi} from \eqn{IG(1, 1 + 1/\zeta)}{IG(1, 1 + 1/zeta)},
+each with the newest values of the others. Every draw is the reciprocal of one gamma variate and consumes one
+uniform of R's stream: \eqn{2n + 2} in all, so results are reproducible under
+\code{set.seed}.
+
+\strong{In-place writes.} \code{theta} and \code{nu} are written into directly:
+when they are double vectors, the R objects passed (and every variable bound to
+the same objects) hold the new values after the call. Integer or logical
+vectors are converted to temporary copies first, and then nothing is written
+back. \code{zeta} and \code{varpi} are never written back: their new values
+are found only in the returned list, which is the way to obtain all updated
+values. Entries of \code{theta} and \code{nu} beyond the \eqn{n}-th are neither
+read nor changed.
+
+\strong{Failures.} A \code{nu} shorter than \code{coefficients} is reported
+before the draws for the first missing index, a \code{theta} shorter than
+\code{coefficients} after the draw for it, both with
+\code{"Mat::operator(): index out of bounds"}. A gamma scale that is not
+positive (for instance a zero entry of \code{nu}, or a negative \code{varpi})
+stops the update with
+\code{"randg(): incorrect distribution parameters; a and b must be greater than zero"}.
+A failure leaves behind the entries of \code{theta} and \code{nu} already
+updated, and R's stream advanced by the draws already made.
+}
+\value{
+A list with five elements, in this order:
+  \item{V_i}{\eqn{n \times 1}{n x 1} matrix of the prior variances
+    \eqn{\theta_i \zeta} of the coefficients, with the new values.}
+  \item{theta}{the whole updated \code{theta}, as a one-column matrix.}
+  \item{zeta}{the new global variance.}
+  \item{nu}{the whole updated \code{nu}, as a one-column matrix.}
+  \item{varpi}{the new auxiliary variable of the global variance.}
+}
+\examples{
+set.seed(1)
+beta <- c(0.02, -1.5, 0.3, 2.4)
+theta <- rep(1, 4)
+nu <- rep(1, 4)
+zeta <- 1
+varpi <- 1
+for (sweep in 1:5) {
+  upd <- sample_variances_horseshoe(beta, theta, zeta, nu, varpi)
+  zeta <- upd$zeta     # the scalars come back in the list only
+  varpi <- upd$varpi
+}
+theta                  # updated in place
+upd$V_i
+}
