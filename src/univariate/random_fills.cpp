@@ -9,6 +9,8 @@
 #include "morvantiquelax.h"
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <random>
 
 namespace morvantiquelax {
@@ -23,6 +25,56 @@ std::mt19937_64::result_type draw_seed() {
   return static_cast<std::mt19937_64::result_type>(
       static_cast<long>(R::runif(0.0, integer_range)));
 }
+
+// The output sequence of std::mt19937_64 seeded with one integer, without
+// paying for the whole 312-word state when only a few outputs are used (a
+// gamma variate needs two or three).  Output k < 156 of the first twist
+// depends only on seed words k, k + 1 and k + 156, so the first `eager`
+// outputs need the seeding recurrence up to word 156 + eager and nothing else.
+// Past those outputs the real engine takes over, advanced by the same count,
+// so the sequence is the engine's in every case.
+class seeded_mt19937_64 {
+ public:
+  using result_type = std::mt19937_64::result_type;
+  static constexpr result_type min() { return std::mt19937_64::min(); }
+  static constexpr result_type max() { return std::mt19937_64::max(); }
+
+  explicit seeded_mt19937_64(result_type seed) : seed_(seed) {
+    std::uint64_t x = seed;
+    words_[0] = x;
+    for (int i = 1; i < shift + eager + 1; ++i) {
+      x = 6364136223846793005ULL * (x ^ (x >> 62)) + static_cast<std::uint64_t>(i);
+      words_[i] = x;
+    }
+  }
+
+  result_type operator()() {
+    if (next_ < eager) {
+      constexpr std::uint64_t upper = ~std::uint64_t(0) << 31, lower = ~upper;
+      const std::uint64_t y = (words_[next_] & upper) | (words_[next_ + 1] & lower);
+      std::uint64_t z = words_[next_ + shift] ^ (y >> 1) ^ ((y & 1) ? 0xb5026f5aa96619e9ULL : 0);
+      ++next_;
+      z ^= (z >> 29) & 0x5555555555555555ULL;  // tempering
+      z ^= (z << 17) & 0x71d67fffeda60000ULL;
+      z ^= (z << 37) & 0xfff7eee000000000ULL;
+      z ^= z >> 43;
+      return z;
+    }
+    if (!engine_) {
+      engine_.emplace(seed_);
+      engine_->discard(eager);
+    }
+    return (*engine_)();
+  }
+
+ private:
+  static constexpr int shift = 156;  // the engine's middle distance
+  static constexpr int eager = 8;
+  result_type seed_;
+  int next_ = 0;
+  std::uint64_t words_[shift + eager + 1];
+  std::optional<std::mt19937_64> engine_;
+};
 
 }  // namespace
 
@@ -71,7 +123,7 @@ double gamma_draw(double a, double s) {
     throw std::logic_error(
         "randg(): incorrect distribution parameters; a and b must be greater than zero");
   }
-  std::mt19937_64 engine(draw_seed());
+  seeded_mt19937_64 engine(draw_seed());
   std::gamma_distribution<double> gamma(a, s);
   return gamma(engine);
 }
@@ -82,7 +134,7 @@ arma::vec chi2_fill(arma::uword n, double df) {
     out.fill(arma::datum::nan);
     return out;
   }
-  std::mt19937_64 engine(draw_seed());
+  seeded_mt19937_64 engine(draw_seed());
   std::gamma_distribution<double> gamma(df / 2.0, 2.0);  // one object: its cached normal carries over
   for (arma::uword i = 0; i < n; ++i) out[i] = gamma(engine);
   return out;

@@ -177,6 +177,29 @@ test_that("rig2 divides the numerator by one chi-square fill", {
   expect_identical(rig2(3, 0, 4), matrix(0, 3, 1))
 })
 
+test_that("gamma and chi-square variates match the standard engine over many seeds", {
+  # The private generator is replayed cheaply for its first outputs and handed
+  # to the full engine afterwards; both stretches must give the engine's own
+  # sequence.  Small shapes need extra uniforms per variate, long fills run
+  # far past the replayed stretch.
+  set.seed(33)
+  for (df in c(0.3, 1, 2, 7, 80)) {
+    for (n in c(1, 2, 3, 9, 25)) {
+      state <- .Random.seed
+      got <- rig2(n, 1, df)
+      assign(".Random.seed", state, envir = globalenv())
+      want <- 1 / r_chi2_fill(n, df)
+      expect_identical(c(got), want)
+    }
+  }
+  for (shape in c(0.05, 0.5, 1, 3.5, 400)) {
+    got <- after_seed(34, function() replicate(300, rgig1(shape, 0, 2)))
+    want <- after_seed(34, function() replicate(300, r_gamma_draw(shape, 1)))
+    expect_identical(got$value, want$value)
+    expect_identical(got$state, want$state)
+  }
+})
+
 test_that("rig2 with n = 0 draws one uniform; with df <= 0 none", {
   set.seed(33)
   empty <- rig2(0, 1, 3)
