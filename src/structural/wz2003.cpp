@@ -35,12 +35,21 @@ arma::rowvec normalisation_wz2003_s(const arma::mat& candidate, const arma::mat&
   const int K = static_cast<int>(std::pow(2.0, static_cast<double>(N)));
 
   arma::vec distance(K, arma::fill::zeros);
+  const bool square_weight = (weight.n_rows == N && weight.n_cols == N);
+  arma::mat E, EW;  // working storage, reused for every pattern
   for (int k = 0; k < K; ++k) {
-    const arma::rowvec pattern = sign_patterns.row(k);
-    const arma::mat adjusted = arma::diagmat(pattern) * candidate;
-    const arma::mat E = arma::inv(adjusted) - benchmark_inverse;
+    E = arma::inv(arma::diagmat(sign_patterns.row(k)) * candidate);
+    E -= benchmark_inverse;
+    if (N == 0) continue;  // no rows, no quadratic forms
+    if (!square_weight) {  // raises the size-mismatch message of e_0 * weight * e_0^T
+      distance[k] += arma::as_scalar(E.row(0) * weight * E.row(0).t());
+    }
+    // e_n W e_n^T for every row e_n of E, from the rows of E W, added in row order.
+    EW = E * weight;
     for (arma::uword n = 0; n < N; ++n) {
-      distance[k] += arma::as_scalar(E.row(n) * weight * E.row(n).t());
+      double form = 0.0;
+      for (arma::uword j = 0; j < N; ++j) form += EW.at(n, j) * E.at(n, j);
+      distance[k] += form;
     }
   }
 
