@@ -364,6 +364,8 @@ test_that("rgennorm reports ill-shaped arguments with the dependency's messages"
     list(diag(3)[1:2, ], P, V, "Mat::init(): requested size is not compatible with row vector layout"),
     list(rbind(diag(3), 1), P, V, "Mat::init(): requested size is not compatible with row vector layout"),
     list(rbind(diag(3), 1, 1), P, V, "Mat::tail_cols(): size out of bounds"),
+    # a square B of the wrong order meets the first product with V_i
+    list(diag(2), P, V, "matrix multiplication: incompatible matrix dimensions: 1x2 and 3x3"),
     list(B, P, list(diag(3), matrix(0, 0, 3), diag(3)), "Mat::tail_cols(): size out of bounds"),
     list(B, array(0, c(0, 0, 0)), list(), "Mat::init(): size is fixed and hence cannot be changed")
   )
