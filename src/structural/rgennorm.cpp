@@ -1,0 +1,81 @@
+// Row-by-row sampler of restricted structural matrices.
+//
+// Row i of B is restricted to b_i V_i.  Given the other rows, it is redrawn
+// as beta^T W U_i V_i, where U_i^T U_i = T (V_i Omega_i V_i^T)^{-1},
+// T = nu - N, W is an orthogonal basis of R^{r_i} whose first column is the
+// normalised image w^T V_i^T U_i^T of the unit direction w orthogonal to the
+// other rows, beta[0] has density proportional to |t|^T exp(-T t^2 / 2)
+// (a signed square root of chi^2_{T+1} / T) and beta[1..] are N(0, 1/T).
+#include "checks.h"
+
+#include <cmath>
+#include <string>
+
+arma::cube rgennorm(const int S, arma::mat& B, const arma::cube& row_precisions, const int& nu,
+                    const arma::field<arma::mat>& restrictions, const bool normalise) {
+  if (S < 0) {
+    Rcpp::stop("rgennorm: `S` must be a non-negative number of draws, not " +
+               (S == NA_INTEGER ? std::string("NA") : std::to_string(S)));
+  }
+  const arma::uword N = row_precisions.n_rows;
+  // In 64 bits, so that an extreme nu cannot wrap around to a positive T.
+  const double T = static_cast<double>(static_cast<long long>(nu) - static_cast<long long>(N));
+  const double scale = std::pow(T, -0.5);
+
+  arma::cube draws(N, N, static_cast<arma::uword>(S), arma::fill::zeros);
+  arma::field<arma::mat> U(N);  // per-equation factors, computed in the first sweep
+
+  for (arma::uword s = 0; s < draws.n_slices; ++s) {
+    for (arma::uword i = 0; i < N; ++i) {
+      const arma::mat& V = restrictions(i);
+      if (s == 0) {
+        const arma::mat& Omega = row_precisions.slice(i);
+        const arma::mat Q = V * Omega * V.t();
+        const arma::mat P = (Q + Q.t()) * 0.5;
+        arma::mat scaled_inverse = arma::inv_sympd(P);
+        scaled_inverse *= T;
+        U(i) = arma::chol(scaled_inverse);
+      }
+      const arma::mat& Ui = U(i);
+      const arma::uword r = V.n_rows;
+
+      // Unit direction orthogonal to every other row of B.
+      arma::mat others = B;
+      others.shed_row(i);
+      const arma::mat w = orthogonal_complement_matrix_QK(others.t());
+
+      const arma::rowvec w1 = w.t() * V.t() * Ui.t();
+      const double length = std::sqrt(arma::dot(w1, w1));
+      const arma::rowvec w1n = w1 / length;
+
+      arma::mat W;
+      if (r == 1) {
+        W = w1n;
+      } else {
+        W = arma::join_rows(w1n.t(), orthogonal_complement_matrix_QK(w1n.t()));
+      }
+
+      arma::vec beta(r, arma::fill::zeros);
+      arma::vec z = morvantiquelax::randn_vec(static_cast<arma::uword>(T + 1.0));
+      z *= scale;
+      const arma::vec z_squared = arma::square(z);
+      beta(0) = std::pow(morvantiquelax::library_sum(z_squared), 0.5);
+      if (R::runif(0.0, 1.0) < 0.5) beta(0) = -beta(0);
+      if (r > 1) {
+        arma::vec z2 = morvantiquelax::randn_vec(r - 1);
+        z2 *= scale;
+        beta.subvec(1, r - 1) = z2;
+      }
+
+      const arma::rowvec b = beta.t() * W * Ui;
+      B.row(i) = b * V;
+    }
+    draws.slice(s) = B;
+  }
+
+  if (normalise) {
+    const arma::mat benchmark = arma::diagmat(arma::sign(B.diag())) * B;
+    normalisation_wz2003(draws, benchmark);  // in place; its returned copy is not needed
+  }
+  return draws;
+}
