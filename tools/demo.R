@@ -25,7 +25,7 @@ source(file.path(local({
   a <- commandArgs(trailingOnly = FALSE)
   dirname(sub("^--file=", "", a[grep("^--file=", a)][1]))
 }), "deps.R"))
-install_morvantiquelax()
+invisible(install_morvantiquelax())
 suppressPackageStartupMessages(library(Morvantiquelax))
 
 args <- commandArgs(trailingOnly = TRUE)
@@ -244,11 +244,12 @@ for (v in 1:3) {
     band(0:24, qs[[pr]][1, ], qs[[pr]][3, ], adjustcolor(cols[pr], 0.2))
     lines(0:24, qs[[pr]][2, ], col = cols[pr], lwd = 2)
   }
-  if (v == 1) legend("topright", legend = names(fits), col = cols, lwd = 2, bty = "n")
+  if (v == 1) legend("topright", legend = paste(names(fits), "prior: median, 90% band"),
+                     col = cols, lwd = 2, bty = "n")
 }
 tq <- apply(tau_draws, 2, quantiles)
 plot(years, y, pch = 16, cex = 0.6, col = "grey40", xlab = "year",
-     ylab = expression(10^8 ~ m^3), main = "Nile: annual flow and its local level")
+     ylab = expression(10^8 ~ m^3), main = "Nile: annual flow and its local level (median, 90% band)")
 band(years, tq[1, ], tq[3, ], adjustcolor("steelblue", 0.3))
 lines(years, tq[2, ], col = "steelblue", lwd = 2)
 par(op)
