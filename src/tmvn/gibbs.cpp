@@ -48,6 +48,61 @@ struct sweep_context {
       : p(M_.n_cols), m(M_.n_rows), M(M_), zero(1, arma::fill::zeros), lo(1), up(1), s(M_.n_rows) {}
 };
 
+// s = M_-i z_-i: the product of M without column i and z without element i.
+// Every s(j) is accumulated from 0 over k = 0..p-1 (k != i) in order, as a
+// column-major matrix-vector product does; the rows are taken eight (then two)
+// at a time so that their sums proceed side by side.
+inline void product_without_column(const double* M, arma::uword m, arma::uword p, arma::uword i,
+                                   const double* z, double* s) {
+  arma::uword j = 0;
+  for (; j + 8 <= m; j += 8) {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, s5 = 0.0, s6 = 0.0, s7 = 0.0;
+    const double* row = M + j;
+    for (arma::uword k = 0; k < p; ++k) {
+      if (k == i) continue;
+      const double zk = z[k];
+      const double* c = row + static_cast<std::size_t>(k) * m;
+      s0 += c[0] * zk;
+      s1 += c[1] * zk;
+      s2 += c[2] * zk;
+      s3 += c[3] * zk;
+      s4 += c[4] * zk;
+      s5 += c[5] * zk;
+      s6 += c[6] * zk;
+      s7 += c[7] * zk;
+    }
+    s[j] = s0;
+    s[j + 1] = s1;
+    s[j + 2] = s2;
+    s[j + 3] = s3;
+    s[j + 4] = s4;
+    s[j + 5] = s5;
+    s[j + 6] = s6;
+    s[j + 7] = s7;
+  }
+  for (; j + 2 <= m; j += 2) {
+    double s0 = 0.0, s1 = 0.0;
+    const double* row = M + j;
+    for (arma::uword k = 0; k < p; ++k) {
+      if (k == i) continue;
+      const double zk = z[k];
+      const double* c = row + static_cast<std::size_t>(k) * m;
+      s0 += c[0] * zk;
+      s1 += c[1] * zk;
+    }
+    s[j] = s0;
+    s[j + 1] = s1;
+  }
+  for (; j < m; ++j) {
+    double acc = 0.0;
+    for (arma::uword k = 0; k < p; ++k) {
+      if (k == i) continue;
+      acc += M[j + static_cast<std::size_t>(k) * m] * z[k];
+    }
+    s[j] = acc;
+  }
+}
+
 // One Gibbs sweep over z, coordinate by coordinate; each new z(i) is used at
 // once by the later coordinates.
 void gibbs_sweep(sweep_context& ctx, const arma::vec& a, const arma::vec& b, arma::vec& z) {
@@ -59,15 +114,7 @@ void gibbs_sweep(sweep_context& ctx, const arma::vec& a, const arma::vec& b, arm
   const double* bm = b.memptr();
 
   for (arma::uword i = 0; i < p; ++i) {
-    // s = M_-i z_-i, the product with all columns but i, accumulated column
-    // after column (the order of a column-major matrix-vector product).
-    for (arma::uword j = 0; j < m; ++j) s[j] = 0.0;
-    for (arma::uword k = 0; k < p; ++k) {
-      if (k == i) continue;
-      const double zk = z[k];
-      const double* col = Mmem + static_cast<std::size_t>(k) * m;
-      for (arma::uword j = 0; j < m; ++j) s[j] += zk * col[j];
-    }
+    product_without_column(Mmem, m, p, i, z.memptr(), s);
 
     // Intersect the m intervals for z(i).  A zero coefficient gives no
     // bound; a NaN quotient never replaces a running bound.
