@@ -280,6 +280,7 @@ arma::mat rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arm
     up = upper.row(0).t();
     x0 = X0.row(0).t();
   }
+  std::uint64_t sweeps_done = 0;
   for (arma::uword k = 0; k < N; ++k) {
     const arma::vec mu = mean.row(k).t();
     if (!shared_bounds) {
@@ -293,7 +294,7 @@ arma::mat rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arm
     arma::vec z = arma::solve(L, x0 - mu);
     for (std::uint64_t sweep = 0; sweep < total; ++sweep) {
       gibbs_sweep(ctx, a, b, z);
-      poll_interrupt(sweep);
+      poll_interrupt(sweeps_done++);
     }
     result.row(k) = (L * z + mu).t();
   }
