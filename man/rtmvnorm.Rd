@@ -1,0 +1,90 @@
+\name{rtmvnorm}
+\alias{rtmvnorm}
+\title{Truncated Multivariate Normal Draws by Gibbs Sampling}
+\description{
+Draws from multivariate normal distributions restricted by two-sided linear
+inequalities \eqn{lower \le D x \le upper}{lower <= D x <= upper}, by a
+coordinate-wise Gibbs sampler in whitened coordinates.
+}
+\usage{
+rtmvnorm(mean, covariance, D, lower, upper, initial, burnin)
+}
+\arguments{
+  \item{mean}{an \eqn{N \times p}{N x p} matrix; row \eqn{k} is the mean of draw
+    \eqn{k}. A single mean vector must be given as a one-row matrix
+    (\code{matrix(mu, nrow = 1)}), repeated with \code{rep} rows for several draws.}
+  \item{covariance}{the common \eqn{p \times p}{p x p} covariance matrix, symmetric
+    positive definite.}
+  \item{D}{an \eqn{m \times p}{m x p} constraint matrix; row \eqn{j} holds the
+    coefficients of constraint \eqn{j}.}
+  \item{lower, upper}{\eqn{R \times m}{R x m} matrices of bounds on \eqn{D x},
+    either one row (the same bounds for every draw) or at least \eqn{N} rows (row
+    \eqn{k} for draw \eqn{k}). \code{-Inf} and \code{Inf} are allowed; every
+    lower bound must be strictly below its upper bound.}
+  \item{initial}{an \eqn{R \times p}{R x p} matrix of proposed starting points,
+    one per row of \code{lower}.}
+  \item{burnin}{the number of Gibbs sweeps discarded before the first kept
+    state, a count between 0 and 4294967295.}
+}
+\details{
+With \eqn{L L' = \Sigma}{L L' = covariance} the lower Cholesky factor, the
+sampler works on \eqn{z} with \eqn{x = L z + \mu}{x = L z + mu}, where the
+target is standard normal under the constraints \eqn{M z} with \eqn{M = D L}.
+One sweep redraws \eqn{z_1, \dots, z_p}{z_1, ..., z_p} in turn, each from a
+standard normal truncated to the interval that all constraints leave for it
+(see \code{rtnormcpp}).
+
+\itemize{
+  \item \eqn{p = 1}: no chain; every row is an independent exact draw from the
+    univariate truncated normal with bounds \code{lower / D} and
+    \code{upper / D} (swapped when \code{D < 0}; untruncated when \code{D == 0}).
+    \code{initial} and \code{burnin} are not used.
+  \item Rows of \code{mean}, \code{lower} and \code{upper} all identical: one
+    chain of \code{burnin + N} sweeps, whose last \eqn{N} states are the rows
+    of the result (consecutive, hence correlated, draws).
+  \item Otherwise each row gets its own chain of \code{burnin + 1} sweeps from
+    its starting point, and only its last state is kept.
+}
+
+The chain starts at \code{initial} when every row of it satisfies every
+constraint with a margin of \code{1e-8}. Otherwise, for all rows, the start is
+the minimum-norm solution of \eqn{D x = t}{D x = t} (through the pseudo-inverse
+of \eqn{D'}), where \eqn{t} is the midpoint of each interval, a point
+\code{1e-8} inside its one finite end, or 0.
+
+All draws come from R's random number stream, so results are reproducible
+under \code{set.seed}. A \code{mean} with no column gives an \eqn{N \times 0}{N x 0}
+result and no draw.
+}
+\value{
+An \eqn{N \times p}{N x p} matrix of draws, row \eqn{k} for row \eqn{k} of
+\code{mean}.
+}
+\section{Errors}{
+\code{"lower bound must be smaller than upper bound"} when some lower bound is
+not below its upper bound, or a coordinate is left an empty interval during a
+sweep; \code{"chol(): decomposition failed"} when \code{covariance} is not
+positive definite; the linear-algebra library's size-mismatch messages for
+inconsistent shapes; \code{"Mat::row(): index out of bounds"} when \code{lower}
+has more than one but fewer than \eqn{N} rows.
+}
+\examples{
+## A correlated pair restricted to the positive quadrant, one chain.
+S <- matrix(c(1, 0.8, 0.8, 1), 2)
+set.seed(1)
+x <- rtmvnorm(mean = matrix(0, 500, 2), covariance = S, D = diag(2),
+              lower = matrix(0, 1, 2), upper = matrix(Inf, 1, 2),
+              initial = matrix(1, 1, 2), burnin = 10)
+colMeans(x)
+
+## A general constraint x1 + x2 <= 1 with a different mean per row:
+## an independent short chain for each row.
+mu <- cbind(seq(-1, 1, length.out = 5), 0)
+rtmvnorm(mean = mu, covariance = S, D = matrix(1, 1, 2),
+         lower = matrix(-Inf, 1, 1), upper = matrix(1, 1, 1),
+         initial = matrix(0, 1, 2), burnin = 20)
+
+## One dimension: exact draws from N(0, 4) restricted to 1 <= 2 x <= 3.
+rtmvnorm(mean = matrix(0, 3, 1), covariance = matrix(4), D = matrix(2),
+         lower = matrix(1), upper = matrix(3), initial = matrix(0), burnin = 0)
+}

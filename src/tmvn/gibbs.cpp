@@ -1,0 +1,302 @@
+// Multivariate normal draws restricted to a polytope lower <= D x <= upper, by
+// a coordinate-wise Gibbs sampler in whitened coordinates.
+//
+// With L L' = Sigma and x = L z + mu, the target on z is a standard normal
+// restricted to
+//     a <= M z <= b,   M = D L,   a = lower - D mu,   b = upper - D mu.
+// Given all other coordinates, z_i is a standard normal truncated to the
+// interval that the m constraints leave for it:
+//     a - M_-i z_-i <= w z_i <= b - M_-i z_-i,   w = column i of M,
+// which rtnormcpp samples exactly.
+//
+// Regimes and modes:
+//   p = 1   independent exact draws from the univariate truncated normal;
+//   p >= 2  one chain for all rows when every row asks for the same
+//           distribution (mean, lower and upper with identical rows), else a
+//           chain of burnin + 1 sweeps per row, restarted from the start point.
+//
+// The order of draws from R's stream is fixed by the loops below: rows in
+// order, sweeps in order, coordinates 0..p-1 within a sweep, one rtnormcpp
+// call per coordinate.
+#include "morvantiquelax.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr double feasibility_margin = 1e-08;
+constexpr double largest_double = 1.7976931348623157e308;
+
+// NaN is not greater than anything, so it counts as finite here.
+inline bool is_finite_bound(double x) { return !(std::fabs(x) > largest_double); }
+
+// Everything a sweep reads, built once per call.  The one-element vectors are
+// the arguments of the per-coordinate rtnormcpp call: they are filled in
+// place, and since Armadillo keeps vectors this short in the object itself,
+// neither they nor the one-element result touch the heap.
+struct sweep_context {
+  arma::uword p;
+  arma::uword m;
+  const arma::mat& M;  // D L, m x p
+  arma::vec zero;      // {0.0}, the mean of every coordinate update
+  arma::vec lo;        // {t}
+  arma::vec up;        // {u}
+  arma::vec s;         // M_-i z_-i, length m
+
+  sweep_context(const arma::mat& M_)
+      : p(M_.n_cols), m(M_.n_rows), M(M_), zero(1, arma::fill::zeros), lo(1), up(1), s(M_.n_rows) {}
+};
+
+// s = M_-i z_-i: the product of M without column i and z without element i.
+// Every s(j) is accumulated from 0 over k = 0..p-1 (k != i) in order, as a
+// column-major matrix-vector product does; the rows are taken eight (then two)
+// at a time so that their sums proceed side by side.
+inline void product_without_column(const double* M, arma::uword m, arma::uword p, arma::uword i,
+                                   const double* z, double* s) {
+  arma::uword j = 0;
+  for (; j + 8 <= m; j += 8) {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, s5 = 0.0, s6 = 0.0, s7 = 0.0;
+    const double* row = M + j;
+    for (arma::uword k = 0; k < p; ++k) {
+      if (k == i) continue;
+      const double zk = z[k];
+      const double* c = row + static_cast<std::size_t>(k) * m;
+      s0 += c[0] * zk;
+      s1 += c[1] * zk;
+      s2 += c[2] * zk;
+      s3 += c[3] * zk;
+      s4 += c[4] * zk;
+      s5 += c[5] * zk;
+      s6 += c[6] * zk;
+      s7 += c[7] * zk;
+    }
+    s[j] = s0;
+    s[j + 1] = s1;
+    s[j + 2] = s2;
+    s[j + 3] = s3;
+    s[j + 4] = s4;
+    s[j + 5] = s5;
+    s[j + 6] = s6;
+    s[j + 7] = s7;
+  }
+  for (; j + 2 <= m; j += 2) {
+    double s0 = 0.0, s1 = 0.0;
+    const double* row = M + j;
+    for (arma::uword k = 0; k < p; ++k) {
+      if (k == i) continue;
+      const double zk = z[k];
+      const double* c = row + static_cast<std::size_t>(k) * m;
+      s0 += c[0] * zk;
+      s1 += c[1] * zk;
+    }
+    s[j] = s0;
+    s[j + 1] = s1;
+  }
+  for (; j < m; ++j) {
+    double acc = 0.0;
+    for (arma::uword k = 0; k < p; ++k) {
+      if (k == i) continue;
+      acc += M[j + static_cast<std::size_t>(k) * m] * z[k];
+    }
+    s[j] = acc;
+  }
+}
+
+// One Gibbs sweep over z, coordinate by coordinate; each new z(i) is used at
+// once by the later coordinates.
+void gibbs_sweep(sweep_context& ctx, const arma::vec& a, const arma::vec& b, arma::vec& z) {
+  const arma::uword p = ctx.p;
+  const arma::uword m = ctx.m;
+  const double* Mmem = ctx.M.memptr();
+  double* s = ctx.s.memptr();
+  const double* am = a.memptr();
+  const double* bm = b.memptr();
+
+  for (arma::uword i = 0; i < p; ++i) {
+    product_without_column(Mmem, m, p, i, z.memptr(), s);
+
+    // Intersect the m intervals for z(i).  A zero coefficient gives no
+    // bound; a NaN quotient never replaces a running bound.
+    const double* w = Mmem + static_cast<std::size_t>(i) * m;
+    double t = R_NegInf;
+    double u = R_PosInf;
+    for (arma::uword j = 0; j < m; ++j) {
+      const double wj = w[j];
+      if (wj == 0.0) continue;
+      const double r_lo = am[j] - s[j];
+      const double r_up = bm[j] - s[j];
+      double q_lo, q_up;
+      if (wj > 0.0) {
+        q_lo = r_lo / wj;
+        q_up = r_up / wj;
+      } else {
+        q_lo = r_up / wj;
+        q_up = r_lo / wj;
+      }
+      if (q_lo > t) t = q_lo;
+      if (q_up < u) u = q_up;
+    }
+
+    ctx.lo[0] = t;
+    ctx.up[0] = u;
+    z[i] = rtnormcpp(ctx.zero, 1.0, ctx.lo, ctx.up)[0];
+  }
+}
+
+// At most one row, or every element equal to the one above it (NaN != NaN,
+// so a NaN makes two rows different).
+bool has_identical_rows(const arma::mat& X) {
+  const arma::uword r = X.n_rows;
+  if (r <= 1) return true;
+  for (arma::uword c = 0; c < X.n_cols; ++c) {
+    for (arma::uword k = 1; k < r; ++k) {
+      if (!(X.at(k, c) == X.at(k - 1, c))) return false;
+    }
+  }
+  return true;
+}
+
+// Polling for an interrupt draws nothing; once in 1024 sweeps keeps it cheap.
+inline void poll_interrupt(std::uint64_t sweep) {
+  if ((sweep & 0x3FFu) == 0x3FFu) Rcpp::checkUserInterrupt();
+}
+
+// p = 1: independent draws, no chain.
+arma::mat univariate_draws(const arma::mat& mean, const arma::mat& covariance, const arma::mat& D,
+                           const arma::mat& lower, const arma::mat& upper) {
+  const arma::uword N = mean.n_rows;
+  arma::mat result(N, 1, arma::fill::zeros);
+  const double d = D(0, 0);
+  if (d > 0.0) {
+    const double sd = std::sqrt(covariance(0, 0));
+    const arma::vec lo = lower.col(0) / d;
+    const arma::vec up = upper.col(0) / d;
+    result.col(0) = rtnormcpp(mean.col(0), sd, lo, up);
+  } else if (d < 0.0) {
+    const double sd = std::sqrt(covariance(0, 0));
+    const arma::vec lo = upper.col(0) / d;
+    const arma::vec up = lower.col(0) / d;
+    result.col(0) = rtnormcpp(mean.col(0), sd, lo, up);
+  } else {
+    // d = 0 (or NaN): the constraint is void.
+    arma::vec z(N);
+    for (arma::uword k = 0; k < N; ++k) z[k] = norm_rand();
+    result.col(0) = z * std::sqrt(covariance(0, 0)) + mean.col(0);
+  }
+  return result;
+}
+
+// Starting points in the original coordinates, one row per row of lower:
+// `initial` when it lies inside every constraint by the margin in every row,
+// otherwise the minimum-norm solution of D x = target, the target inside each
+// interval (midpoint, or just inside the one finite end, or 0).
+arma::mat starting_points(const arma::mat& D, const arma::mat& lower, const arma::mat& upper,
+                          const arma::mat& initial) {
+  const arma::mat V = initial * D.t();
+  const arma::umat inside = (lower + feasibility_margin <= V) && (V <= upper - feasibility_margin);
+  const arma::uword m = D.n_rows;
+  const arma::uword feasible_constraints = arma::accu(arma::all(inside, 0));
+  if (feasible_constraints == m) return initial;
+
+  const arma::uword R = lower.n_rows;
+  arma::mat T(R, m);
+  for (arma::uword k = 0; k < R; ++k) {
+    for (arma::uword j = 0; j < m; ++j) {
+      const double lo = lower.at(k, j);
+      const double up = upper.at(k, j);
+      const bool lo_finite = is_finite_bound(lo);
+      const bool up_finite = is_finite_bound(up);
+      double target;
+      if (lo_finite && up_finite) {
+        target = (lo + up) * 0.5;
+      } else if (lo_finite) {
+        target = lo + feasibility_margin;
+      } else if (up_finite) {
+        target = up - feasibility_margin;
+      } else {
+        target = 0.0;
+      }
+      T.at(k, j) = target;
+    }
+  }
+  return T * arma::pinv(D.t());
+}
+
+}  // namespace
+
+arma::mat rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arma::mat& D,
+                   const arma::mat& lower, const arma::mat& upper, const arma::mat& initial,
+                   const arma::uword burnin) {
+  const arma::uword N = mean.n_rows;
+  const arma::uword p = mean.n_cols;
+  arma::mat result(N, p, arma::fill::zeros);
+
+  if (p == 1) return univariate_draws(mean, covariance, D, lower, upper);
+  if (p == 0) return result;
+
+  // Materialised, so that a shape mismatch is reported by operator>= itself.
+  const arma::umat empty_interval = (lower >= upper);
+  if (arma::any(arma::vectorise(empty_interval))) {
+    Rcpp::stop("lower bound must be smaller than upper bound");
+  }
+
+  const arma::mat X0 = starting_points(D, lower, upper, initial);
+
+  const arma::mat L = arma::chol(covariance).t();
+  const arma::mat M = D * L;
+  sweep_context ctx(M);
+
+  // Sweep counts in 64 bits, so that burnin + N cannot wrap around.
+  const std::uint64_t burn = burnin;
+
+  if (has_identical_rows(mean) && has_identical_rows(lower) && has_identical_rows(upper)) {
+    // One chain; its successive states after the burn-in are the rows.
+    const arma::vec mu = mean.row(0).t();
+    const arma::vec Dmu = D * mu;
+    const arma::vec a = lower.row(0).t() - Dmu;
+    const arma::vec b = upper.row(0).t() - Dmu;
+    arma::vec z = arma::solve(L, X0.row(0).t() - mu);
+    arma::vec x(p);
+    const std::uint64_t total = burn + N;
+    for (std::uint64_t sweep = 0; sweep < total; ++sweep) {
+      gibbs_sweep(ctx, a, b, z);
+      if (sweep >= burn) {
+        x = L * z;
+        x += mu;
+        result.row(static_cast<arma::uword>(sweep - burn)) = x.t();
+      }
+      poll_interrupt(sweep);
+    }
+    return result;
+  }
+
+  // One chain of burnin + 1 sweeps per row, each from its starting point.
+  const bool shared_bounds = (lower.n_rows == 1);
+  const std::uint64_t total = burn + 1;
+  arma::vec lo, up, x0;
+  if (shared_bounds) {
+    lo = lower.row(0).t();
+    up = upper.row(0).t();
+    x0 = X0.row(0).t();
+  }
+  std::uint64_t sweeps_done = 0;
+  for (arma::uword k = 0; k < N; ++k) {
+    const arma::vec mu = mean.row(k).t();
+    if (!shared_bounds) {
+      lo = lower.row(k).t();
+      up = upper.row(k).t();
+      x0 = X0.row(k).t();
+    }
+    const arma::vec Dmu = D * mu;
+    const arma::vec a = lo - Dmu;
+    const arma::vec b = up - Dmu;
+    arma::vec z = arma::solve(L, x0 - mu);
+    for (std::uint64_t sweep = 0; sweep < total; ++sweep) {
+      gibbs_sweep(ctx, a, b, z);
+      poll_interrupt(sweeps_done++);
+    }
+    result.row(k) = (L * z + mu).t();
+  }
+  return result;
+}

@@ -1,0 +1,285 @@
+# rtmvnorm: truncated multivariate normal draws by Gibbs sampling.
+
+native_rtmvnorm <- function(...) .Call(Morvantiquelax:::`_Morvantiquelax_rtmvnorm`, ...)
+
+S2 <- matrix(c(1, 0.7, 0.7, 2), 2)
+S3 <- matrix(c(2, 0.6, -0.4,
+               0.6, 1, 0.3,
+               -0.4, 0.3, 1.5), 3)
+S4 <- crossprod(matrix(c(1, 0.5, 0, 0.2,
+                         0, 1, 0.4, -0.3,
+                         0.3, 0, 1, 0.5,
+                         0, 0.2, 0, 1), 4)) + diag(0.5, 4)
+
+expect_same_draws <- function(args, seed = 42) {
+  lib <- gibbs_run(seed, function() do.call(rtmvnorm, args))
+  ref <- gibbs_run(seed, function() do.call(gibbs_r_rtmvnorm, args))
+  expect_true(is.matrix(lib$value))
+  expect_equal(dim(lib$value), dim(args$mean))
+  expect_equal(lib$value, ref$value, tolerance = 1e-9)
+  # Same amount of the stream consumed.
+  expect_identical(lib$next_uniform, ref$next_uniform)
+}
+
+test_that("one dimension: independent exact draws, bounds divided by D", {
+  mean4 <- matrix(c(0, 1, -1, 0.5))
+  cases <- list(
+    positive_D = list(D = matrix(2), lower = matrix(1), upper = matrix(3)),
+    negative_D = list(D = matrix(-2), lower = matrix(1), upper = matrix(3)),
+    void_D = list(D = matrix(0), lower = matrix(1), upper = matrix(3)),
+    per_row_bounds = list(D = matrix(0.5), lower = matrix(c(-Inf, 6, -1, 0.1)),
+                          upper = matrix(c(0, Inf, 1, 0.2))),
+    far_tail = list(D = matrix(-1), lower = matrix(-Inf), upper = matrix(-9))
+  )
+  for (name in names(cases)) {
+    args <- c(list(mean = mean4, covariance = matrix(4)), cases[[name]],
+              list(initial = matrix(0), burnin = 7))
+    expect_same_draws(args)
+  }
+
+  # N(mean, 4) on [0.5, 1.5] and on [-1.5, -0.5]; untruncated N(mean, 4) from
+  # the normal generator alone when D = 0.
+  set.seed(3)
+  x <- rtmvnorm(matrix(0, 200, 1), matrix(4), matrix(2), matrix(1), matrix(3), matrix(0), 0)
+  expect_true(all(x >= 0.5 & x <= 1.5))
+  set.seed(3)
+  x <- rtmvnorm(matrix(0, 200, 1), matrix(4), matrix(-2), matrix(1), matrix(3), matrix(0), 0)
+  expect_true(all(x >= -1.5 & x <= -0.5))
+  set.seed(3)
+  x <- rtmvnorm(matrix(1:3), matrix(4), matrix(0), matrix(1), matrix(3), matrix(0), 0)
+  set.seed(3)
+  expect_equal(x, matrix(rnorm(3) * 2 + 1:3), tolerance = 0)
+})
+
+test_that("one chain: burnin + N sweeps, the last N states kept", {
+  # A correlated box in three dimensions, starting at a strictly feasible
+  # initial point.
+  box <- list(mean = matrix(c(0.5, -0.2, 0.1), 3, 3, byrow = TRUE), covariance = S3, D = diag(3),
+              lower = matrix(c(-1, 0, -Inf), 1), upper = matrix(c(1, Inf, 0.5), 1),
+              initial = matrix(c(0, 0.5, 0), 1), burnin = 5)
+  expect_same_draws(box)
+  # burnin = 5 makes 8 sweeps of 3 coordinates: 24 normal draws when no
+  # bound is finite.
+  free <- modifyList(box, list(lower = matrix(-Inf, 1, 3), upper = matrix(Inf, 1, 3)))
+  expect_same_draws(free)
+  set.seed(1)
+  rtmvnorm(free$mean, S3, diag(3), free$lower, free$upper, free$initial, 5)
+  after <- runif(1)
+  set.seed(1)
+  rnorm(24)
+  expect_identical(after, runif(1))
+  # With no bound and burnin = 0 the first row is L z1 + mu, z1 the state
+  # after one sweep of plain normal draws from the start.
+  set.seed(2)
+  x <- rtmvnorm(free$mean[1, , drop = FALSE], S3, diag(3), free$lower, free$upper, free$initial, 0)
+  set.seed(2)
+  expect_equal(drop(x), drop(t(chol(S3)) %*% rnorm(3)) + free$mean[1, ], tolerance = 1e-12)
+
+  # More constraints than dimensions, a general D with a zero column, and
+  # identical bound rows repeated: still one chain.
+  D <- matrix(c(1, 1, 0,
+                1, -1, 0,
+                0.5, 0, 0,
+                -1, 2, 0), 4, byrow = TRUE)
+  general <- list(mean = matrix(c(0.2, 0.1, -1), 40, 3, byrow = TRUE), covariance = S3, D = D,
+                  lower = matrix(c(-1, -2, -Inf, -3), 3, 4, byrow = TRUE),
+                  upper = matrix(c(1.5, 2, 0.4, Inf), 3, 4, byrow = TRUE),
+                  initial = matrix(0, 3, 3), burnin = 10)
+  expect_same_draws(general)
+  # A half-plane in two dimensions (the product with the other coordinate
+  # has one column).
+  expect_same_draws(list(mean = matrix(c(1, -1), 30, 2, byrow = TRUE), covariance = S2,
+                         D = matrix(c(1, 2), 1), lower = matrix(0.5), upper = matrix(Inf),
+                         initial = matrix(c(1, 1), 1), burnin = 3))
+})
+
+test_that("a chain per row: different means, shared or per-row bounds", {
+  D <- matrix(c(1, 1, 0, 0, 1, -1, 1, 0, 1), 3, byrow = TRUE)
+  means <- matrix(c(0, 0, 0,
+                    1, 0, 0,
+                    -0.5, 2, 1,
+                    0.3, -0.3, 0.1), 4, byrow = TRUE)
+  # Shared bounds: one row of lower for four different means.
+  shared <- list(mean = means, covariance = S3, D = D, lower = matrix(c(-1, -Inf, 0), 1),
+                 upper = matrix(c(1, 0.5, Inf), 1), initial = matrix(c(0, 0.2, 0.3), 1),
+                 burnin = 3)
+  expect_same_draws(shared)
+  # 2 x (burnin + 1) sweeps of 3 coordinates for two rows without bounds.
+  set.seed(5)
+  rtmvnorm(means[1:2, ], S3, D, matrix(-Inf, 1, 3), matrix(Inf, 1, 3), matrix(0, 1, 3), 3)
+  after <- runif(1)
+  set.seed(5)
+  rnorm(24)
+  expect_identical(after, runif(1))
+
+  # Per-row bounds, with identical means: the differing bound rows alone
+  # select this mode.
+  per_row <- list(mean = matrix(0.1, 3, 3), covariance = S3, D = D,
+                  lower = matrix(c(-1, -Inf, 0,
+                                   -2, -1, -Inf,
+                                   0, -3, 0.5), 3, byrow = TRUE),
+                  upper = matrix(c(1, 0.5, Inf,
+                                   Inf, 1, 2,
+                                   1, -1, 3), 3, byrow = TRUE),
+                  initial = matrix(c(0, 0.2, 0.3,
+                                     0, 0, 0,
+                                     0.6, 3, 1.5), 3, byrow = TRUE),
+                  burnin = 4)
+  expect_same_draws(per_row)
+  # More bound rows than means: rows 1..N are used.
+  expect_same_draws(modifyList(per_row, list(mean = matrix(0.1, 2, 3))))
+})
+
+test_that("the start is initial when strictly feasible, else the pseudo-inverse target", {
+  # Bounds (0, 2), (0, Inf), (-Inf, 3), (-Inf, Inf) give targets 1, 1e-8,
+  # 3 - 1e-8 and 0; with D = I the start is the target itself.
+  lower <- matrix(c(0, 0, -Inf, -Inf), 1)
+  upper <- matrix(c(2, Inf, 3, Inf), 1)
+  base <- list(mean = matrix(c(0.3, 0, 0.5, -0.2), 2, 4, byrow = TRUE), covariance = S4, D = diag(4),
+               lower = lower, upper = upper, burnin = 0)
+  inits <- list(
+    inside = c(1.5, 2, -1, 7),
+    exactly_at_margin = c(1e-8, 1e-8, 3 - 1e-8, 0),   # lower + 1e-8 <= Dx holds
+    within_margin = c(0.5e-8, 1, 1, 0),
+    on_bound = c(2, 1, 1, 0),
+    outside = c(-1, -1, 4, 0)
+  )
+  results <- lapply(inits, function(x0) {
+    args <- c(base, list(initial = matrix(x0, 1)))
+    expect_same_draws(args)
+    set.seed(9)
+    do.call(rtmvnorm, args)
+  })
+  # Starting from initial and from the target give different chains.
+  expect_false(isTRUE(all.equal(results$inside, results$on_bound)))
+  expect_equal(results$within_margin, results$on_bound, tolerance = 0)
+  expect_equal(results$on_bound, results$outside, tolerance = 0)
+
+  # One row of initial on a bound sends every row to its target, through the
+  # pseudo-inverse of a D with more constraints than dimensions.
+  D <- matrix(c(1, 0, 1, 1, -1, 2), 3, byrow = TRUE)
+  per_row <- list(mean = matrix(c(0, 0, 1, 0.5), 2, byrow = TRUE), covariance = S2, D = D,
+                  lower = matrix(c(-1, -2, -Inf, 0, -1, -3), 2, byrow = TRUE),
+                  upper = matrix(c(1, 2, 4, Inf, 3, 5), 2, byrow = TRUE),
+                  initial = matrix(c(0.1, 0.2, 0.5, 0.5), 2, byrow = TRUE), burnin = 1)
+  expect_same_draws(per_row)
+  per_row$initial[2, ] <- c(0, 0.5)   # D x = (0, 0.5, 1): on the lower bound 0 of row 2
+  expect_same_draws(per_row)
+})
+
+test_that("failures before any draw leave the stream untouched", {
+  M2 <- matrix(0, 3, 2)
+  ok <- list(mean = M2, covariance = S2, D = diag(2), lower = matrix(-1, 1, 2),
+             upper = matrix(1, 1, 2), initial = matrix(0, 1, 2), burnin = 2)
+  one <- list(mean = matrix(0, 3, 1), covariance = matrix(1), D = matrix(1), lower = matrix(0),
+              upper = matrix(1), initial = matrix(0), burnin = 0)
+  cases <- list(
+    list(ok, list(upper = matrix(c(1, -1), 1)), "lower bound must be smaller than upper bound"),
+    list(one, list(D = matrix(-1), upper = matrix(0)), "lower bound must be smaller than upper bound"),
+    list(one, list(lower = matrix(0, 2, 1), upper = matrix(1, 2, 1)),
+         "lower must be a row vector or have the same number of rows as mean"),
+    list(one, list(upper = matrix(1, 3, 1)), "lower and upper must have the same number of rows"),
+    list(ok, list(upper = matrix(1, 2, 2)), "operator>=: incompatible matrix dimensions: 1x2 and 2x2"),
+    list(ok, list(initial = matrix(0, 1, 3)),
+         "matrix multiplication: incompatible matrix dimensions: 1x3 and 2x2"),
+    list(ok, list(initial = matrix(0, 2, 2)), "operator<=: incompatible matrix dimensions: 1x2 and 2x2"),
+    list(ok, list(D = matrix(1, 2, 3), initial = matrix(0, 1, 3)),
+         "matrix multiplication: incompatible matrix dimensions: 2x3 and 2x2"),
+    list(ok, list(covariance = matrix(c(1, 2, 2, 1), 2)), "chol(): decomposition failed"),
+    list(ok, list(covariance = matrix(1, 2, 3)), "chol(): given matrix must be square sized"),
+    list(ok, list(D = matrix(c(NaN, 1, 0, 1), 2)), "pinv(): svd failed"),
+    list(ok, list(covariance = diag(c(Inf, 1))), "solve(): solution not found"),
+    list(ok, list(mean = matrix(0, 0, 2)), "Mat::row(): index out of bounds"),
+    list(one, list(D = matrix(0, 0, 0)), "Mat::operator(): index out of bounds"),
+    list(one, list(covariance = matrix(0, 0, 0)), "Mat::operator(): index out of bounds"),
+    list(one, list(lower = matrix(0, 1, 0)), "Mat::col(): index out of bounds")
+  )
+  for (case in cases) {
+    args <- modifyList(case[[1]], case[[2]])
+    set.seed(11)
+    before <- stream_state()
+    expect_error(do.call(rtmvnorm, args), case[[3]], fixed = TRUE)
+    expect_identical(stream_state(), before, info = case[[3]])
+  }
+  # Nothing drawn for a mean without columns: an N x 0 result at once.
+  set.seed(11)
+  before <- stream_state()
+  expect_identical(rtmvnorm(matrix(0, 3, 0), S2, diag(2), matrix(-1, 1, 2), matrix(1, 1, 2),
+                            matrix(0, 1, 2), 2), matrix(0, 3, 0))
+  expect_identical(stream_state(), before)
+})
+
+test_that("failures after draws leave the stream advanced by those draws", {
+  # D = 0 in one dimension draws the normals before reading the variance.
+  set.seed(12)
+  expect_error(rtmvnorm(matrix(0, 4, 1), matrix(0, 0, 0), matrix(0), matrix(0), matrix(1),
+                        matrix(0), 0), "Mat::operator(): index out of bounds", fixed = TRUE)
+  after <- runif(1)
+  set.seed(12)
+  rnorm(4)
+  expect_identical(after, runif(1))
+
+  # Per-row bounds with fewer bound rows than means: the rows that have
+  # bounds are drawn first.
+  args <- list(mean = matrix(c(0, 0, 1, 0, 2, 0), 3, byrow = TRUE), covariance = S2, D = diag(2),
+               lower = matrix(c(-1, -1, 0, -2), 2, byrow = TRUE),
+               upper = matrix(c(1, 1, 2, 0), 2, byrow = TRUE),
+               initial = matrix(c(0, 0, 1, -1), 2, byrow = TRUE), burnin = 2)
+  lib <- gibbs_run(13, function() do.call(rtmvnorm, args))
+  expect_identical(lib$value, "Mat::row(): index out of bounds")
+  ref <- gibbs_run(13, function() do.call(gibbs_r_rtmvnorm, modifyList(args, list(mean = args$mean[1:2, ]))))
+  expect_identical(lib$next_uniform, ref$next_uniform)
+
+  # Contradictory constraints on the second coordinate: the first coordinate
+  # (no constraint on it) is drawn, then the second finds an empty interval.
+  set.seed(14)
+  expect_error(rtmvnorm(matrix(0, 2, 2), diag(2), matrix(c(0, 0, 1, 1), 2), matrix(c(0, 2), 1),
+                        matrix(c(1, 3), 1), matrix(0, 1, 2), 0),
+               "lower bound must be smaller than upper bound", fixed = TRUE)
+  after <- runif(1)
+  set.seed(14)
+  rnorm(1)
+  expect_identical(after, runif(1))
+})
+
+test_that("burnin is a count: the R function rejects what the count would wrap", {
+  args <- list(matrix(0, 2, 2), S2, diag(2), matrix(-1, 1, 2), matrix(1, 1, 2), matrix(0, 1, 2))
+  for (bad in list(-1, NA_real_, 2^32, c(1, 2), "3")) {
+    expect_error(do.call(rtmvnorm, c(args, list(bad))),
+                 "burnin must be a single number between 0 and 4294967295", fixed = TRUE)
+  }
+  # The largest count, given to the routine itself, is not wrapped into zero
+  # sweeps: the chain runs until it is interrupted.
+  outcome <- NULL
+  capture.output(type = "message", {
+    outcome <- tryCatch({
+      setTimeLimit(elapsed = 0.5, transient = TRUE)
+      native_rtmvnorm(matrix(0, 1, 2), S2, diag(2), matrix(-1, 1, 2), matrix(1, 1, 2),
+                      matrix(0, 1, 2), 4294967295)
+    }, interrupt = function(e) "interrupted", error = function(e) conditionMessage(e),
+    finally = setTimeLimit())
+  })
+  expect_identical(outcome, "interrupted")
+})
+
+test_that("draws follow the truncated normal: a correlated pair under a general D", {
+  skip_if_not_installed("tmvtnorm")
+  # y = D x lies in a box; with D invertible y is a normal truncated to that
+  # box, whose exact marginals tmvtnorm computes.
+  mu <- c(0.5, -0.3)
+  S <- matrix(c(1, 0.6, 0.6, 2), 2)
+  D <- matrix(c(1, 1, 1, -1), 2, byrow = TRUE)
+  lower <- c(-0.5, -1)
+  upper <- c(Inf, 1.5)
+  set.seed(2024)
+  x <- rtmvnorm(matrix(mu, 30000, 2, byrow = TRUE), S, D, matrix(lower, 1), matrix(upper, 1),
+                matrix(0, 1, 2), 100)
+  y <- x[seq(10, 30000, by = 10), ] %*% t(D)   # thinned chain
+  expect_true(all(y[, 1] >= lower[1] & y[, 2] >= lower[2] & y[, 2] <= upper[2]))
+  for (i in 1:2) {
+    cdf <- function(q) tmvtnorm::ptmvnorm.marginal(q, n = i, mean = drop(D %*% mu),
+                                                   sigma = D %*% S %*% t(D), lower = lower,
+                                                   upper = upper)
+    expect_gt(suppressWarnings(ks.test(y[, i], cdf)$p.value), 0.001)
+  }
+})
