@@ -350,6 +350,7 @@ test_that("a long chain in another R process ends with R's interrupt condition",
   p <- callr::r_bg(function(lib) {
     library(Morvantiquelax, lib.loc = lib)
     cat("running\n")
+    flush(stdout())
     rtmvnorm_hmc(1L, c(0, 0), diag(2), c(1, 1), diag(2), c(0, 0), .Machine$integer.max)
   }, args = list(lib = lib), stdout = "|", stderr = "|")
   on.exit(if (p$is_alive()) p$kill(), add = TRUE)
