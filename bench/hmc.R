@@ -26,8 +26,8 @@ ess <- function(x) {
   n <- length(x)
   x <- x - mean(x)
   if (!all(is.finite(x)) || sum(x * x) == 0) return(NA_real_)
-  spec <- fft(c(x, numeric(n)))
-  acov <- Re(fft(Mod(spec)^2, inverse = TRUE))[seq_len(n)]
+  transform <- fft(c(x, numeric(n)))
+  acov <- Re(fft(Mod(transform)^2, inverse = TRUE))[seq_len(n)]
   rho <- acov / acov[1]
   pairs <- 0
   k <- 0
