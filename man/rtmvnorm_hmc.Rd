@@ -1,0 +1,56 @@
+\name{rtmvnorm_hmc}
+\alias{rtmvnorm_hmc}
+\title{Truncated multivariate normal draws by exact Hamiltonian Monte Carlo}
+\description{
+Draws a Markov chain from the multivariate normal distribution
+\eqn{N(\mu, \Sigma)}{N(mean, covariance)} restricted to the polyhedron
+\eqn{F x + g \ge 0}{F x + g >= 0}, by exact Hamiltonian Monte Carlo in
+whitened coordinates.
+}
+\usage{
+rtmvnorm_hmc(n, mean, covariance, initial, F, g, burnin)
+}
+\arguments{
+  \item{n}{number of draws kept: the rows of the result. Must be non-negative.}
+  \item{mean}{mean vector of the untruncated normal, length \eqn{d}.}
+  \item{covariance}{\eqn{d \times d}{d x d} covariance matrix; it is symmetrised,
+    \eqn{(A + A')/2}, before its Cholesky factorisation.}
+  \item{initial}{starting point of the chain, length \eqn{d}; it should satisfy
+    the constraints (this is not checked).}
+  \item{F}{\eqn{m \times d}{m x d} constraint matrix (\eqn{m} may be 0).}
+  \item{g}{constraint offsets, length \eqn{m}.}
+  \item{burnin}{number of transitions discarded before the first kept one.
+    Must be non-negative.}
+}
+\details{
+With \eqn{L} the lower Cholesky factor of the covariance, the chain runs on
+\eqn{z} with \eqn{x = L z + \mu}{x = L z + mean}, where the target is a standard
+normal restricted to \eqn{F L z + (g + F\mu) \ge 0}{F L z + (g + F mean) >= 0}.
+Each transition draws a fresh standard normal velocity (\code{d} values of R's
+normal generator per attempt) and follows the exact Hamiltonian path for a time
+of \eqn{\pi/2}{pi/2}, reflecting off every wall it meets; see
+\code{\link{sample_next}}. Kept states are consecutive transitions after the
+burn-in (no thinning).
+
+Shapes are checked first (see \code{\link{validate_dimensions}}), then
+\code{burnin}, then \code{n}, then positive definiteness; none of these
+failures consumes random numbers. A transition that fails 501 attempts stops
+with \code{"Too many loops."}. The chain polls for user interrupts at least
+once per transition.
+}
+\value{
+An \code{n} x \eqn{d} matrix whose rows are the kept draws.
+}
+\seealso{\code{\link{sample_next}}, \code{\link{transform_initial_point}}}
+\examples{
+set.seed(1)
+S <- matrix(c(1, 0.9, 0.9, 1), 2)
+# the positive quadrant: x1 >= 0, x2 >= 0
+x <- rtmvnorm_hmc(1000, mean = c(0, 0), covariance = S, initial = c(1, 1),
+                  F = diag(2), g = c(0, 0), burnin = 100)
+colMeans(x)
+# a half-space x1 + x2 <= 1
+y <- rtmvnorm_hmc(500, c(0, 0), S, c(0, 0), F = matrix(c(-1, -1), 1), g = 1,
+                  burnin = 10)
+max(rowSums(y))
+}
