@@ -23,6 +23,25 @@ region_table <- data.frame(
   stringsAsFactors = FALSE
 )
 
+# Just below and just above the length thresholds of the uniform proposals
+# (relative margins far above rounding, so the rows hold on any platform).
+t1 <- function(a) a + 1.2533141373155001 * exp(a^2 / 2)
+t2 <- function(a) {
+  t <- sqrt(a^2 + 4)
+  a + exp((a^2 - a * t) / 4 + 0.5) / ((a + t) / 2)
+}
+below <- 1 - 1e-12
+above <- 1 + 1e-12
+region_table <- rbind(region_table, data.frame(
+  a = c(0.1, 0.1, 3, 3, -t1(0.1) * below, -t1(0.1) * above, -t2(3) * below, -t2(3) * above,
+        -1),
+  b = c(t1(0.1) * below, t1(0.1) * above, t2(3) * below, t2(3) * above, -0.1, -0.1, -3, -3,
+        -1 + 2.5066282746310002 * above),
+  branch = c("uniform", "halfnormal", "uniform", "exponential",
+             "-uniform", "-halfnormal", "-uniform", "-exponential", "normal"),
+  stringsAsFactors = FALSE
+))
+
 test_that("the table of intervals reaches every branch", {
   branches <- mapply(r_tnorm_branch, region_table$a, region_table$b)
   expect_identical(unname(branches), region_table$branch)
