@@ -245,6 +245,24 @@ test_that("scalar parameters take exactly one value of a coercible type", {
   }
 })
 
+test_that("arguments convert left to right: the first bad one is reported", {
+  msg <- function(expr) tryCatch({ expr; "passed" }, error = conditionMessage)
+  type_error <- function(target) {
+    sprintf("Not compatible with requested type: [type=character; target=%s].", target)
+  }
+  # By-value scalars and vectors come first here, so a lazily converted
+  # parameter would lose to the later, eagerly converted one.
+  expect_identical(msg(.Call(`_Morvantiquelax_norm_rej`, "a", c(1, 2))), type_error("double"))
+  expect_identical(msg(.Call(`_Morvantiquelax_rtnormcpp`, 0, "a", 1:2, 1)),
+                   type_error("double"))
+  expect_identical(msg(.Call(`_Morvantiquelax_rgennorm`, "a", 1:4, array(1, c(2, 2, 1)), 1L,
+                             list(diag(2)), TRUE)), type_error("integer"))
+  expect_identical(msg(.Call(`_Morvantiquelax_rgennorm`, 1L, 1:4, array(1, c(2, 2, 1)), 1L,
+                             list(diag(2)), "yes")), "Not a matrix.")
+  expect_identical(msg(.Call(`_Morvantiquelax_sample_variances_horseshoe`, "a", c(1, 2),
+                             c(1, 2), 1, 1)), type_error("double"))
+})
+
 test_that("vector parameters read any numeric object in storage order", {
   m <- matrix(c(-1, -2, -3, 1, 2, 3), 3, 2)
   set.seed(31)
