@@ -49,6 +49,10 @@ SEXP client_call(SEXP name, SEXP args) {
   return res;
 }
 
+SEXP client_lookup(SEXP name) {
+  return ScalarLogical(R_GetCCallable("Morvantiquelax", CHAR(STRING_ELT(name, 0))) != NULL);
+}
+
 SEXP client_validate(SEXP signature) {
   int (*validate)(const char*) = (int (*)(const char*))
       R_GetCCallable("Morvantiquelax", "_Morvantiquelax_RcppExport_validate");
@@ -80,6 +84,12 @@ client_library <- function() {
 client_call <- function(name, ...) {
   client_library()
   .Call("client_call", name, list(...), PACKAGE = "client")
+}
+
+# TRUE when the package publishes a C-callable under `name`; an R error otherwise.
+client_lookup <- function(name) {
+  client_library()
+  .Call("client_lookup", name, PACKAGE = "client")
 }
 
 client_validate <- function(signature) {

@@ -107,7 +107,7 @@ test_that("an interrupted routine raises R's interrupt and keeps the draws it ma
   # The saved stream sits a whole number of polling blocks after the seed.
   set.seed(5)
   blocks <- 0
-  while (!identical(stream_state(), child$seed) && blocks < 20000) {
+  while (!identical(stream_state(), child$seed) && blocks < 5000) {
     rnorm(65536)
     blocks <- blocks + 1
   }
@@ -187,13 +187,15 @@ test_that("the validator knows exactly the 31 signatures", {
 test_that("every routine's C-callable is published under its entry point's name", {
   routines <- getDLLRegisteredRoutines("Morvantiquelax")$.Call
   names <- setdiff(names(routines), "_Morvantiquelax_RcppExport_registerCCallable")
-  for (nm in names) {
-    expect_true(inherits(getNativeSymbolInfo(nm, "Morvantiquelax"), "NativeSymbolInfo"))
+  expect_length(names, 31)
+  for (nm in c(names, "_Morvantiquelax_RcppExport_validate")) {
+    expect_true(client_lookup(nm), label = nm)
   }
   # Calling the registration again is harmless and returns NULL.
   expect_null(.Call(`_Morvantiquelax_RcppExport_registerCCallable`))
   # A C-callable that is not one of the routines is not provided.
-  expect_error(client_call("_Morvantiquelax_no_such_routine", 1), "not provided")
+  expect_error(client_lookup("_Morvantiquelax_no_such_routine"), "not provided")
+  expect_error(client_lookup("_Morvantiquelax_RcppExport_registerCCallable"), "not provided")
 })
 
 # ---- argument and result conversion -----------------------------------------------
