@@ -40,25 +40,53 @@ struct signature_of<Result (*)(Args...)> {
 // recurses; the routine is called once all arguments are converted.  This
 // fixes the conversion order to the argument order, so a bad argument is
 // reported by the first failing conversion.
+//
+// Rcpp's input parameters for reference types convert when constructed, but
+// those for by-value types (double, int, bool, arma::uword, const arma::vec)
+// convert only when the routine is called, in whatever order the compiler
+// evaluates the call's arguments.  Such parameters are therefore converted
+// here into a local value, which is moved into the call.
 template <auto Fn>
 struct Invoke {
   using sig = signature_of<decltype(Fn)>;
+
+  template <std::size_t I>
+  using param_t = std::tuple_element_t<I, typename sig::args>;
+
+  template <typename Param, typename Converted>
+  static decltype(auto) pass(Converted& converted) {
+    if constexpr (std::is_reference_v<Param>) {
+      return static_cast<Converted&>(converted);
+    } else {
+      return static_cast<Converted&&>(converted);
+    }
+  }
+
+  template <std::size_t... I, typename... Converted>
+  static SEXP call(std::index_sequence<I...>, Converted&... done) {
+    using Result = typename sig::result;
+    if constexpr (std::is_void_v<Result>) {
+      Fn(pass<param_t<I>>(done)...);
+      return R_NilValue;
+    } else {
+      return Rcpp::wrap(Fn(pass<param_t<I>>(done)...));
+    }
+  }
 
   template <typename... Converted>
   static SEXP run(const SEXP* args, Converted&... done) {
     constexpr std::size_t k = sizeof...(Converted);
     if constexpr (k == sig::arity) {
-      using Result = typename sig::result;
-      if constexpr (std::is_void_v<Result>) {
-        Fn(done...);
-        return R_NilValue;
-      } else {
-        return Rcpp::wrap(Fn(done...));
-      }
+      return call(std::index_sequence_for<Converted...>{}, done...);
     } else {
-      using Arg = std::tuple_element_t<k, typename sig::args>;
+      using Arg = param_t<k>;
       typename Rcpp::traits::input_parameter<Arg>::type next(args[k]);
-      return run(args, done..., next);
+      if constexpr (std::is_reference_v<Arg>) {
+        return run(args, done..., next);
+      } else {
+        std::remove_cv_t<Arg> value = next;
+        return run(args, done..., value);
+      }
     }
   }
 };

@@ -7,3 +7,321 @@ test_that("the registered entry points are exactly the routine table", {
                  "_Morvantiquelax_RcppExport_registerCCallable"))
   expect_equal(routines[["_Morvantiquelax_rtmvnorm"]]$numParameters, 7)
 })
+
+# ---- entry points ---------------------------------------------------------------
+
+test_that("R refuses a wrong argument count before entering the library", {
+  routines <- getDLLRegisteredRoutines("Morvantiquelax")$.Call
+  for (r in routines) {
+    n <- r$numParameters
+    for (k in setdiff(c(n - 1, n + 1), -1)) {
+      args <- c(list(r$name), rep(list(NULL), k), list(PACKAGE = "Morvantiquelax"))
+      expect_error(do.call(.Call, args),
+                   sprintf("Incorrect number of arguments (%d), expecting %d for '%s'",
+                           k, n, r$name), fixed = TRUE)
+    }
+  }
+})
+
+test_that("only the registered names are found", {
+  # Bare routine names are not entry points.
+  expect_error(.Call("rtnormcpp", 0, 1, -Inf, Inf, PACKAGE = "Morvantiquelax"),
+               "not available for .Call() for package \"Morvantiquelax\"", fixed = TRUE)
+  expect_error(.Call("rtnormcpp", 0, 1, -Inf, Inf), "not in load table")
+  # The library exports the C++ symbol of norm_rej, but dynamic lookup is off.
+  expect_false(is.loaded("_Z8norm_rejdd", PACKAGE = "Morvantiquelax"))
+  expect_error(getNativeSymbolInfo("_Z8norm_rejdd", PACKAGE = "Morvantiquelax"))
+  expect_false(is.loaded("R_init_Morvantiquelax", PACKAGE = "Morvantiquelax"))
+  expect_true(is.loaded("_Morvantiquelax_rtnormcpp", PACKAGE = "Morvantiquelax"))
+})
+
+test_that("a failing routine's message reaches R exactly, with no prefix", {
+  err <- tryCatch(.Call(`_Morvantiquelax_rtnormcpp`, 0, 1, 1, 1), error = identity)
+  expect_identical(conditionMessage(err), "lower bound must be smaller than upper bound")
+  expect_s3_class(err, "simpleError")
+  # Conversion failures alike; the cube message keeps both line breaks.
+  err <- tryCatch(.Call(`_Morvantiquelax_normalisation_wz2003`, diag(2), diag(2)),
+                  error = identity)
+  expect_identical(conditionMessage(err),
+                   "Error converting object to arma::Cube<T>:\nInput array must have exactly 3 dimensions.\n")
+})
+
+test_that("an R error raised while converting an argument continues unchanged, % included", {
+  # A list-of-matrices argument is converted with as.list in the global
+  # environment; an error raised there is R's own and passes through as it is.
+  msg <- "100%d of %s failed %%"
+  registerS3method("as.list", "morvantiquelax_probe",
+                   function(x, ...) stop(msg, call. = FALSE))
+  probe <- structure(1, class = "morvantiquelax_probe")
+  B <- diag(2)
+  args <- list(1L, B, array(1, c(2, 2, 1)), 1L, probe, TRUE)
+  err <- tryCatch(do.call(.Call, c(list(`_Morvantiquelax_rgennorm`), args)), error = identity)
+  expect_identical(conditionMessage(err), msg)
+  # The same through the C-callable: the guarded body hands back a long-jump
+  # sentinel, which the client resumes into the same R error.
+  err <- tryCatch(do.call(client_call, c(list("_Morvantiquelax_rgennorm"), args)),
+                  error = identity)
+  expect_identical(conditionMessage(err), msg)
+  expect_identical(B, diag(2))
+})
+
+test_that("calls after the same seed repeat; a failed call leaves the stream alone", {
+  set.seed(11)
+  first <- list(rtnormcpp(1:3, 2, 0, Inf), norm_rej(-1, 1))
+  set.seed(11)
+  expect_identical(list(rtnormcpp(1:3, 2, 0, Inf), norm_rej(-1, 1)), first)
+
+  set.seed(12)
+  before <- stream_state()
+  expect_error(.Call(`_Morvantiquelax_rtnormcpp`, 1:3, 1, c(0, 0, 0), c(1, 1, 0)))
+  expect_error(.Call(`_Morvantiquelax_rtnormcpp`, 1:3, "a", 0, 1))
+  expect_error(.Call(`_Morvantiquelax_qr_sign_cpp`, diag(2)), "not implemented yet")
+  expect_identical(stream_state(), before)
+})
+
+test_that("an interrupted routine raises R's interrupt and keeps the draws it made", {
+  skip_on_os("windows")
+  skip_if_not_installed("callr")
+  client <- client_library()
+  # norm_rej on [9, 10] never accepts a normal draw from R's generator; it
+  # polls for an interrupt once every 65536 draws.  A child R process sends
+  # itself SIGINT while the routine spins, once through .Call and once through
+  # the C-callable.
+  child <- callr::r(function(client) {
+    library(Morvantiquelax)
+    dyn.load(client)
+    interrupt_soon <- function() {
+      system(sprintf("(sleep 0.4; kill -INT %d) >/dev/null 2>&1 &", Sys.getpid()))
+    }
+    set.seed(5)
+    interrupt_soon()
+    cond <- tryCatch(.Call("_Morvantiquelax_norm_rej", 9, 10, PACKAGE = "Morvantiquelax"),
+                     interrupt = function(e) e)
+    seed_after_call <- .Random.seed
+    interrupt_soon()
+    object <- .Call("client_call", "_Morvantiquelax_norm_rej", list(9, 10), PACKAGE = "client")
+    list(cond = class(cond), seed = seed_after_call, object = object)
+  }, args = list(client = client), timeout = 60)
+  expect_identical(child$cond, c("interrupt", "condition"))
+  expect_identical(child$object, structure("", class = "interrupted-error"))
+  # The saved stream sits a whole number of polling blocks after the seed.
+  set.seed(5)
+  blocks <- 0
+  while (!identical(stream_state(), child$seed) && blocks < 5000) {
+    rnorm(65536)
+    blocks <- blocks + 1
+  }
+  expect_identical(stream_state(), child$seed)
+  expect_gt(blocks, 0)
+})
+
+# ---- C-callables ------------------------------------------------------------------
+
+test_that("a C-callable returns a try-error object instead of raising", {
+  cases <- list(
+    list(args = list(1:3, 1, c(0, 0), c(1, 1)),
+         msg = "lower must be a row vector or have the same number of rows as mean"),
+    list(args = list(0, 1, 1, 1), msg = "lower bound must be smaller than upper bound"),
+    list(args = list(0, c(1, 2), 0, 1), msg = "Expecting a single value: [extent=2]."),
+    list(args = list("x", 1, 0, 1),
+         msg = "Not compatible with requested type: [type=character; target=double].")
+  )
+  for (case in cases) {
+    res <- do.call(client_call, c(list("_Morvantiquelax_rtnormcpp"), case$args))
+    expect_identical(res, structure(case$msg, class = "try-error",
+                                    condition = simpleError(case$msg)))
+  }
+})
+
+test_that("a C-callable draws from R's stream like its entry point", {
+  set.seed(21)
+  direct <- client_call("_Morvantiquelax_rtnormcpp", c(0, 5), 2, -Inf, Inf)
+  after_direct <- runif(1)
+  set.seed(21)
+  expect_identical(direct, matrix(rnorm(2, c(0, 5), 2), ncol = 1))
+  expect_identical(runif(1), after_direct)
+})
+
+test_that("the validator knows exactly the 31 signatures", {
+  signatures <- c(
+    "arma::mat(*orthogonal_complement_matrix_QK)(const arma::mat&)",
+    "arma::rowvec(*normalisation_wz2003_s)(const arma::mat&,const arma::mat&,const arma::mat&,const arma::mat&)",
+    "arma::cube(*normalisation_wz2003)(arma::cube&,const arma::mat&)",
+    "arma::cube(*rgennorm)(const int,arma::mat&,const arma::cube&,const int&,const arma::field<arma::mat>&,const bool)",
+    "double(*univar_rgig_newapproach1)(double,double,double,double)",
+    "double(*rgig1)(double,double,double)",
+    "arma::mat(*qr_sign_cpp)(const arma::mat&)",
+    "arma::mat(*rhaar1)(const int&)",
+    "arma::vec(*rig2)(const int,const double,const double)",
+    "Rcpp::List(*cholesky_tridiagonal)(const arma::vec&,const double&)",
+    "arma::vec(*forward_algorithm)(const arma::vec&,const arma::vec&,const arma::vec&)",
+    "arma::vec(*backward_algorithm)(const arma::vec&,const arma::vec&,const arma::vec&)",
+    "arma::vec(*rmvnorm1_precision_sampler)(const arma::vec&,const arma::vec&,const double&)",
+    "double(*norm_rej)(const double,const double)",
+    "double(*unif_rej)(const double,const double)",
+    "double(*halfnorm_rej)(const double,const double)",
+    "double(*exp_rej)(const double,const double)",
+    "arma::vec(*rtnormcpp)(const arma::vec&,const double,const arma::vec&,const arma::vec&)",
+    "arma::mat(*rtmvnorm)(const arma::mat&,const arma::mat&,const arma::mat&,const arma::mat&,const arma::mat&,const arma::mat&,const arma::uword)",
+    "void(*validate_dimensions)(const Eigen::MatrixXd&,const Eigen::VectorXd&,const Eigen::VectorXd&,const Eigen::MatrixXd&,const Eigen::VectorXd&)",
+    "Eigen::MatrixXd(*symmetrise)(const Eigen::MatrixXd&)",
+    "Eigen::MatrixXd(*transform_constraint_matrix)(const Eigen::MatrixXd&,const Eigen::MatrixXd&)",
+    "Eigen::VectorXd(*transform_constraint_offset)(const Eigen::MatrixXd&,const Eigen::VectorXd&,const Eigen::VectorXd&)",
+    "Eigen::VectorXd(*transform_initial_point)(const Eigen::MatrixXd&,const Eigen::VectorXd&,const Eigen::VectorXd&)",
+    "Rcpp::List(*get_next_linear_hit_time)(const Eigen::VectorXd&,const Eigen::VectorXd&,const Eigen::MatrixXd&,const Eigen::VectorXd&,int)",
+    "bool(*verify_constraints)(const Eigen::VectorXd&,const Eigen::MatrixXd&,const Eigen::VectorXd&)",
+    "Eigen::VectorXd(*reflect_velocity)(const Eigen::VectorXd&,const Eigen::VectorXd&)",
+    "Eigen::VectorXd(*sample_next)(const Eigen::VectorXd&,int,const Eigen::MatrixXd&,const Eigen::VectorXd&)",
+    "Eigen::MatrixXd(*rtmvnorm_hmc)(int,const Eigen::VectorXd&,const Eigen::MatrixXd&,const Eigen::VectorXd&,const Eigen::MatrixXd&,const Eigen::VectorXd&,int)",
+    "Rcpp::List(*sample_variances_horseshoe)(const arma::vec,arma::vec&,double&,arma::vec&,double&)",
+    "Rcpp::List(*sample_variances_normal_gamma)(const arma::vec,arma::vec&,double&,double&,const arma::vec,const double,const double,const bool,const double)"
+  )
+  expect_length(unique(signatures), 31)
+  for (s in signatures) expect_identical(client_validate(s), 1L, label = s)
+  expect_identical(client_validate("double(*rgig1)(double, double,double)"), 0L)
+  expect_identical(client_validate(""), 0L)
+  expect_identical(client_validate("double(*rgig1)(double,double,double) "), 0L)
+  expect_identical(client_validate("double(*rgig1)(double,double)"), 0L)
+})
+
+test_that("every routine's C-callable is published under its entry point's name", {
+  routines <- getDLLRegisteredRoutines("Morvantiquelax")$.Call
+  names <- setdiff(names(routines), "_Morvantiquelax_RcppExport_registerCCallable")
+  expect_length(names, 31)
+  for (nm in c(names, "_Morvantiquelax_RcppExport_validate")) {
+    expect_true(client_lookup(nm), label = nm)
+  }
+  # Calling the registration again is harmless and returns NULL.
+  expect_null(.Call(`_Morvantiquelax_RcppExport_registerCCallable`))
+  # A C-callable that is not one of the routines is not provided.
+  expect_error(client_lookup("_Morvantiquelax_no_such_routine"), "not provided")
+  expect_error(client_lookup("_Morvantiquelax_RcppExport_registerCCallable"), "not provided")
+})
+
+# ---- argument and result conversion -----------------------------------------------
+
+test_that("scalar parameters take exactly one value of a coercible type", {
+  rt <- function(...) .Call(`_Morvantiquelax_rtnormcpp`, ...)
+  nr <- function(...) .Call(`_Morvantiquelax_norm_rej`, ...)
+  cases <- list(
+    list(quote(rt(0, "a", -Inf, Inf)),
+         "Not compatible with requested type: [type=character; target=double]."),
+    list(quote(rt(0, list(1), -Inf, Inf)),
+         "Not compatible with requested type: [type=list; target=double]."),
+    list(quote(rt(0, c(1, 2), -Inf, Inf)), "Expecting a single value: [extent=2]."),
+    list(quote(rt(0, numeric(0), -Inf, Inf)), "Expecting a single value: [extent=0]."),
+    list(quote(nr(NULL, 1)), "Expecting a single value: [extent=0]."),
+    list(quote(nr(c("a", "b"), 1)), "Expecting a single value: [extent=2]."),
+    # int and bool scalars of a routine still to come: the conversions run
+    # before its body.
+    list(quote(.Call(`_Morvantiquelax_rgennorm`, "a", diag(2), array(1, c(2, 2, 1)), 1L,
+                     list(diag(2)), TRUE)),
+         "Not compatible with requested type: [type=character; target=integer]."),
+    list(quote(.Call(`_Morvantiquelax_rgennorm`, 1L, diag(2), array(1, c(2, 2, 1)), 1L,
+                     list(diag(2)), "yes")),
+         "Not compatible with requested type: [type=character; target=logical]."),
+    list(quote(.Call(`_Morvantiquelax_rgennorm`, 1L, diag(2), array(1, c(2, 2, 1)), 1L,
+                     list(diag(2)), c(TRUE, FALSE))),
+         "Expecting a single value: [extent=2]."),
+    list(quote(.Call(`_Morvantiquelax_rtmvnorm`, diag(1), diag(1), diag(1), diag(1), diag(1),
+                     diag(1), "7")),
+         "Not compatible with requested type: [type=character; target=double].")
+  )
+  for (case in cases) {
+    err <- tryCatch(eval(case[[1]]), error = identity)
+    expect_identical(conditionMessage(err), case[[2]], label = deparse(case[[1]]))
+  }
+  # Coercible scalars are accepted: logical, integer, raw for a double, and
+  # NA for a bool; 7.9, -1 and NA for an unsigned count.  The routines behind
+  # the last two are still stubs, so getting to their own message shows the
+  # conversion passed.
+  expect_true(is.double(nr(TRUE, 2L)))
+  expect_true(is.double(nr(as.raw(0), 1)))
+  for (flag in list(NA, TRUE, 0L, 2.5)) {
+    expect_error(.Call(`_Morvantiquelax_rgennorm`, 1L, diag(2), array(1, c(2, 2, 1)), 1L,
+                       list(diag(2)), flag), "^not implemented yet$")
+  }
+  for (burnin in list(7.9, -1, NA, 3L)) {
+    expect_error(.Call(`_Morvantiquelax_rtmvnorm`, diag(1), diag(1), diag(1), diag(1),
+                       diag(1), diag(1), burnin), "^not implemented yet$")
+  }
+})
+
+test_that("arguments convert left to right: the first bad one is reported", {
+  msg <- function(expr) tryCatch({ expr; "passed" }, error = conditionMessage)
+  type_error <- function(target) {
+    sprintf("Not compatible with requested type: [type=character; target=%s].", target)
+  }
+  # By-value scalars and vectors come first here, so a lazily converted
+  # parameter would lose to the later, eagerly converted one.
+  expect_identical(msg(.Call(`_Morvantiquelax_norm_rej`, "a", c(1, 2))), type_error("double"))
+  expect_identical(msg(.Call(`_Morvantiquelax_rtnormcpp`, 0, "a", 1:2, 1)),
+                   type_error("double"))
+  expect_identical(msg(.Call(`_Morvantiquelax_rgennorm`, "a", 1:4, array(1, c(2, 2, 1)), 1L,
+                             list(diag(2)), TRUE)), type_error("integer"))
+  expect_identical(msg(.Call(`_Morvantiquelax_rgennorm`, 1L, 1:4, array(1, c(2, 2, 1)), 1L,
+                             list(diag(2)), "yes")), "Not a matrix.")
+  expect_identical(msg(.Call(`_Morvantiquelax_sample_variances_horseshoe`, "a", c(1, 2),
+                             c(1, 2), 1, 1)), type_error("double"))
+})
+
+test_that("vector parameters read any numeric object in storage order", {
+  m <- matrix(c(-1, -2, -3, 1, 2, 3), 3, 2)
+  set.seed(31)
+  from_matrix <- .Call(`_Morvantiquelax_rtnormcpp`, m, 1, -Inf, Inf)
+  set.seed(31)
+  expect_identical(from_matrix, matrix(rnorm(6, c(m)), ncol = 1))
+
+  set.seed(32)
+  from_integer <- .Call(`_Morvantiquelax_rtnormcpp`, 1:3, 1, c(0L, 1L, 2L), c(5L, 5L, 5L))
+  set.seed(32)
+  expect_identical(from_integer, .Call(`_Morvantiquelax_rtnormcpp`, c(1, 2, 3), 1, c(0, 1, 2), c(5, 5, 5)))
+
+  expect_error(.Call(`_Morvantiquelax_rtnormcpp`, letters[1:3], 1, 0, 1),
+               "Not compatible with requested type: [type=character; target=double].",
+               fixed = TRUE)
+  expect_error(.Call(`_Morvantiquelax_rtnormcpp`, NULL, 1, 0, 1),
+               "Not compatible with requested type: [type=NULL; target=double].",
+               fixed = TRUE)
+})
+
+test_that("matrix, cube and list-of-matrix parameters need their dimensions", {
+  msg <- function(expr) tryCatch({ expr; "passed" }, error = conditionMessage)
+  cube_msg <- "Error converting object to arma::Cube<T>:\nInput array must have exactly 3 dimensions.\n"
+  rg <- function(B = diag(2), cube = array(1, c(2, 2, 1)), field = list(diag(2))) {
+    .Call(`_Morvantiquelax_rgennorm`, 1L, B, cube, 1L, field, TRUE)
+  }
+  expect_identical(msg(.Call(`_Morvantiquelax_qr_sign_cpp`, 1:4)), "Not a matrix.")
+  expect_identical(msg(.Call(`_Morvantiquelax_qr_sign_cpp`, matrix(1:4))), "not implemented yet")
+  expect_identical(msg(.Call(`_Morvantiquelax_symmetrise`, c(1, 2))), "Not a matrix.")
+  expect_identical(msg(.Call(`_Morvantiquelax_normalisation_wz2003`, diag(2), diag(2))),
+                   cube_msg)
+  expect_identical(msg(.Call(`_Morvantiquelax_normalisation_wz2003`, array(1, c(2, 2, 1, 1)),
+                             diag(2))), cube_msg)
+  expect_identical(msg(.Call(`_Morvantiquelax_normalisation_wz2003`, array(1, c(2, 2, 1)),
+                             1:4)), "Not a matrix.")
+  expect_identical(msg(rg(B = 1:4)), "Not a matrix.")
+  expect_identical(msg(rg(cube = matrix(1, 2, 2))), cube_msg)
+  # Without any dim attribute the attribute itself fails to convert.
+  expect_identical(msg(rg(cube = 1:8)),
+                   "Not compatible with requested type: [type=NULL; target=integer].")
+  expect_identical(msg(rg(field = list(diag(2), 1:3))), "Not a matrix.")
+  expect_identical(msg(rg(field = array(1, c(2, 2, 1)))), "Not a matrix.")
+  expect_identical(msg(rg(field = list(diag(2), matrix(1:6, 2)))), "not implemented yet")
+  # A failed conversion writes nothing into a shared argument.
+  cube <- array(as.double(1:4), c(2, 2, 1))
+  expect_identical(msg(.Call(`_Morvantiquelax_normalisation_wz2003`, cube, 1:4)), "Not a matrix.")
+  expect_identical(cube, array(as.double(1:4), c(2, 2, 1)))
+})
+
+test_that("results come back in their documented shapes", {
+  set.seed(41)
+  v <- .Call(`_Morvantiquelax_rtnormcpp`, c(0, 1, 2, 3, 4), 1, 0, Inf)
+  expect_true(is.double(v))
+  expect_identical(dim(v), c(5L, 1L))
+  expect_identical(dim(.Call(`_Morvantiquelax_rtnormcpp`, numeric(0), 1, 0, 1)), c(0L, 1L))
+  d <- .Call(`_Morvantiquelax_exp_rej`, 3, Inf)
+  expect_true(is.double(d))
+  expect_null(attributes(d))
+  expect_length(d, 1)
+})

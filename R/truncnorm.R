@@ -1,0 +1,67 @@
+# Truncated normal draws: the four elementary rejection samplers on the
+# standard scale and the vectorised driver that chooses among them.
+#
+# The compiled samplers loop until they accept and check nothing, so an empty
+# interval (or one their proposal cannot reach) would keep them drawing for
+# ever.  The R functions below refuse such intervals before anything is drawn.
+# Arguments that are not single numbers are passed on untouched: the compiled
+# conversion reports them with its own messages.
+
+# A bound we can reason about here: a single number or logical.  Anything else
+# is left to the compiled argument conversion.
+.is_scalar_bound <- function(x) {
+  (is.numeric(x) || is.logical(x)) && length(x) == 1L
+}
+
+# Common checks of the elementary samplers: no NA/NaN bound and a < b.
+.check_interval <- function(a, b) {
+  if (!.is_scalar_bound(a) || !.is_scalar_bound(b)) return(FALSE)
+  a <- as.double(a)
+  b <- as.double(b)
+  if (is.na(a) || is.na(b)) {
+    stop("the bounds `a` and `b` must not be NA or NaN", call. = FALSE)
+  }
+  if (a >= b) {
+    stop("the interval [a, b] is empty: `a` must be smaller than `b`", call. = FALSE)
+  }
+  TRUE
+}
+
+norm_rej <- function(a, b) {
+  .check_interval(a, b)
+  .Call(`_Morvantiquelax_norm_rej`, a, b)
+}
+
+unif_rej <- function(a, b) {
+  if (.check_interval(a, b) && !(is.finite(a) && is.finite(b))) {
+    stop("the uniform proposal needs finite bounds `a` and `b`", call. = FALSE)
+  }
+  .Call(`_Morvantiquelax_unif_rej`, a, b)
+}
+
+halfnorm_rej <- function(a, b) {
+  if (.check_interval(a, b) && b <= 0) {
+    stop("`b` must be positive: the half-normal proposal draws no negative values",
+         call. = FALSE)
+  }
+  .Call(`_Morvantiquelax_halfnorm_rej`, a, b)
+}
+
+exp_rej <- function(a, b) {
+  if (.check_interval(a, b) && !is.finite(a)) {
+    stop("the exponential proposal needs a finite lower bound `a`", call. = FALSE)
+  }
+  .Call(`_Morvantiquelax_exp_rej`, a, b)
+}
+
+rtnormcpp <- function(mean, sd, lower, upper) {
+  if (.is_scalar_bound(sd) && !isTRUE(sd > 0 && is.finite(sd))) {
+    stop("`sd` must be a positive finite number", call. = FALSE)
+  }
+  # An infinite mean leaves no finite point of the standardised interval (with
+  # a finite upper bound and mean = +Inf the normal proposal never accepts).
+  if ((is.numeric(mean) || is.logical(mean)) && any(is.infinite(mean))) {
+    stop("`mean` must not contain infinite values", call. = FALSE)
+  }
+  .Call(`_Morvantiquelax_rtnormcpp`, mean, sd, lower, upper)
+}

@@ -1,0 +1,80 @@
+\name{norm_rej}
+\alias{norm_rej}
+\alias{unif_rej}
+\alias{halfnorm_rej}
+\alias{exp_rej}
+\title{Elementary Rejection Samplers for the Truncated Standard Normal}
+\description{
+  Each function draws one standard normal variate restricted to the interval
+  \eqn{[a, b]}, by rejection from its own proposal: the standard normal
+  itself, the uniform distribution on \eqn{[a, b]}, the half-normal
+  distribution, or an exponential distribution translated to start at
+  \code{a} with the optimal rate of Robert (1995).
+}
+\usage{
+norm_rej(a, b)
+unif_rej(a, b)
+halfnorm_rej(a, b)
+exp_rej(a, b)
+}
+\arguments{
+  \item{a}{lower bound of the interval on the standard scale, a single number.}
+  \item{b}{upper bound of the interval on the standard scale, a single number;
+    \code{b} must exceed \code{a}.}
+}
+\details{
+  Every pass of a sampler makes the same draws from R's random number
+  stream, in the same order, so the results are reproducible under
+  \code{\link{set.seed}}:
+  \describe{
+    \item{\code{norm_rej}}{one \code{rnorm(1)} draw \eqn{z}, accepted when
+      \eqn{a \le z \le b}. Any \eqn{a < b}, infinite bounds included.}
+    \item{\code{halfnorm_rej}}{one \code{abs(rnorm(1))} draw \eqn{z}, accepted
+      when \eqn{a \le z \le b}. It samples the normal truncated to
+      \eqn{[\max(a, 0), b]}, and is meant for \eqn{a \ge 0}; \code{b} must be
+      positive.}
+    \item{\code{unif_rej}}{a proposal \eqn{z} from \code{runif(1, a, b)}, then
+      \eqn{u} from \code{runif(1)}; \eqn{z} is accepted when \eqn{u} does not
+      exceed the ratio of the normal density at \eqn{z} to its maximum over
+      \eqn{[a, b]}. Both bounds must be finite.}
+    \item{\code{exp_rej}}{with \eqn{\lambda = (a + \sqrt{a^2 + 4})/2}, a
+      proposal \eqn{z = a + e} where \eqn{e} comes from
+      \code{rweibull(1, 1, 1/lambda)} (an exponential variate with rate
+      \eqn{\lambda}), then \eqn{u} from \code{runif(1)}; \eqn{z} is accepted
+      when \eqn{u \le \exp(-(z - \lambda)^2/2)} and \eqn{z \le b}. Both draws
+      are made on every pass. \code{a} must be finite; \code{b} may be
+      \code{Inf}.}
+  }
+  Each sampler is efficient only in part of the plane of intervals
+  (\code{\link{rtnormcpp}} chooses among them). Outside it the acceptance
+  rate can be so small that the sampler effectively never returns, for
+  example \code{norm_rej(9, 10)}; such a call can be interrupted by the user.
+
+  The functions refuse, before any draw, an interval that no sampler could
+  accept from: a missing bound, \code{a >= b}, \code{b <= 0} for
+  \code{halfnorm_rej}, an infinite bound for \code{unif_rej} and an infinite
+  \code{a} for \code{exp_rej}.
+}
+\value{
+  A single number in \eqn{[a, b]}.
+}
+\references{
+  Robert, C. P. (1995). Simulation of truncated normal variables.
+  \emph{Statistics and Computing}, 5, 121--125.
+}
+\seealso{
+  \code{\link{rtnormcpp}} for vectorised draws with any mean and standard
+  deviation.
+}
+\examples{
+set.seed(1)
+norm_rej(-1, 2)
+unif_rej(0.3, 0.31)
+halfnorm_rej(0.1, 5)
+exp_rej(3, Inf)
+
+# The same seed gives the same draw.
+set.seed(42); x <- exp_rej(3, 3.5)
+set.seed(42); identical(x, exp_rej(3, 3.5))
+}
+\keyword{distribution}

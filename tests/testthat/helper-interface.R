@@ -1,0 +1,98 @@
+# A tiny native client of the package's C-callables, as the native code of
+# another package would be: it looks the functions up with R_GetCCallable,
+# opens the random-number scope itself (GetRNGstate / PutRNGstate) and hands
+# back the guarded body's object untouched, with one exception: a long-jump
+# sentinel is resumed, as the client must do with it.  Compiled once per test
+# run with R CMD SHLIB (plain C, R headers only).
+
+.client_source <- '
+#include <R.h>
+#include <Rinternals.h>
+#include <R_ext/Rdynload.h>
+
+typedef SEXP (*body1)(SEXP);
+typedef SEXP (*body2)(SEXP, SEXP);
+typedef SEXP (*body3)(SEXP, SEXP, SEXP);
+typedef SEXP (*body4)(SEXP, SEXP, SEXP, SEXP);
+typedef SEXP (*body5)(SEXP, SEXP, SEXP, SEXP, SEXP);
+typedef SEXP (*body6)(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+typedef SEXP (*body7)(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+typedef SEXP (*body9)(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+
+SEXP client_call(SEXP name, SEXP args) {
+  DL_FUNC f = R_GetCCallable("Morvantiquelax", CHAR(STRING_ELT(name, 0)));
+  SEXP a[9];
+  int n = length(args);
+  for (int i = 0; i < n && i < 9; ++i) a[i] = VECTOR_ELT(args, i);
+  SEXP res = R_NilValue;
+  GetRNGstate();
+  switch (n) {
+    case 1: res = ((body1) f)(a[0]); break;
+    case 2: res = ((body2) f)(a[0], a[1]); break;
+    case 3: res = ((body3) f)(a[0], a[1], a[2]); break;
+    case 4: res = ((body4) f)(a[0], a[1], a[2], a[3]); break;
+    case 5: res = ((body5) f)(a[0], a[1], a[2], a[3], a[4]); break;
+    case 6: res = ((body6) f)(a[0], a[1], a[2], a[3], a[4], a[5]); break;
+    case 7: res = ((body7) f)(a[0], a[1], a[2], a[3], a[4], a[5], a[6]); break;
+    case 9: res = ((body9) f)(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]); break;
+    default: PutRNGstate(); error("client_call: unsupported argument count %d", n);
+  }
+  PROTECT(res);
+  PutRNGstate();
+  if (inherits(res, "Rcpp:longjumpSentinel") && TYPEOF(res) == VECSXP && LENGTH(res) == 1) {
+    SEXP token = VECTOR_ELT(res, 0);
+    UNPROTECT(1);
+    R_ReleaseObject(token);
+    R_ContinueUnwind(token);
+  }
+  UNPROTECT(1);
+  return res;
+}
+
+SEXP client_lookup(SEXP name) {
+  return ScalarLogical(R_GetCCallable("Morvantiquelax", CHAR(STRING_ELT(name, 0))) != NULL);
+}
+
+SEXP client_validate(SEXP signature) {
+  int (*validate)(const char*) = (int (*)(const char*))
+      R_GetCCallable("Morvantiquelax", "_Morvantiquelax_RcppExport_validate");
+  return ScalarInteger(validate(CHAR(STRING_ELT(signature, 0))));
+}
+'
+
+.client <- new.env()
+
+# Path of the compiled client; builds it on first use.
+client_library <- function() {
+  if (is.null(.client$path)) {
+    dir <- tempfile("client")
+    dir.create(dir)
+    src <- file.path(dir, "client.c")
+    writeLines(.client_source, src)
+    out <- system2(file.path(R.home("bin"), "R"), c("CMD", "SHLIB", shQuote(src)),
+                   stdout = TRUE, stderr = TRUE)
+    path <- file.path(dir, paste0("client", .Platform$dynlib.ext))
+    if (!file.exists(path)) stop("could not build the client:\n", paste(out, collapse = "\n"))
+    dyn.load(path)
+    .client$path <- path
+  }
+  .client$path
+}
+
+# Calls the C-callable `name` (e.g. "_Morvantiquelax_rtnormcpp") with the
+# arguments in `...`; returns the guarded body's object as it is.
+client_call <- function(name, ...) {
+  client_library()
+  .Call("client_call", name, list(...), PACKAGE = "client")
+}
+
+# TRUE when the package publishes a C-callable under `name`; an R error otherwise.
+client_lookup <- function(name) {
+  client_library()
+  .Call("client_lookup", name, PACKAGE = "client")
+}
+
+client_validate <- function(signature) {
+  client_library()
+  .Call("client_validate", signature, PACKAGE = "client")
+}

@@ -1,0 +1,238 @@
+# Standardised intervals reaching every branch of the sampler choice, with the
+# branch each must take.
+region_table <- data.frame(
+  a = c(-Inf, -0.5, 0, 0.1, 0.2569599, 0.25696, 3, 8,
+        -Inf, -Inf, -Inf, -Inf, -Inf, -Inf, -Inf,
+        -1, -1, -1,
+        0, 0.1, 0.25696, 0.25696, 0.3, 3, 3, 3, 10, 10,
+        -0.31, -0.5, -5, -5, -0.5, -5, -10, -3.2),
+  b = c(Inf, Inf, Inf, Inf, Inf, Inf, Inf, Inf,
+        10, 0.5, 0, -0.1, -0.2569599, -0.25696, -3,
+        1, -1 + 2.5066282746310002, 5,
+        0.5, 5, 0.5, 5, 0.31, 3.2, 3.5, 10, 10.05, 10.2,
+        -0.3, 0, 0, -0.25696, -0.25696, -0.1, -3, -3),
+  branch = c("normal", "normal", "halfnormal", "halfnormal", "halfnormal", "exponential",
+             "exponential", "exponential",
+             "-normal", "-normal", "-halfnormal", "-halfnormal", "-halfnormal",
+             "-exponential", "-exponential",
+             "uniform", "uniform", "normal",
+             "uniform", "halfnormal", "uniform", "halfnormal", "uniform", "uniform",
+             "exponential", "exponential", "uniform", "exponential",
+             "-uniform", "-uniform", "-halfnormal", "-halfnormal", "-uniform", "-halfnormal",
+             "-exponential", "-uniform"),
+  stringsAsFactors = FALSE
+)
+
+# Just below and just above the length thresholds of the uniform proposals
+# (relative margins far above rounding, so the rows hold on any platform).
+t1 <- function(a) a + 1.2533141373155001 * exp(a^2 / 2)
+t2 <- function(a) {
+  t <- sqrt(a^2 + 4)
+  a + exp((a^2 - a * t) / 4 + 0.5) / ((a + t) / 2)
+}
+below <- 1 - 1e-12
+above <- 1 + 1e-12
+region_table <- rbind(region_table, data.frame(
+  a = c(0.1, 0.1, 3, 3, -t1(0.1) * below, -t1(0.1) * above, -t2(3) * below, -t2(3) * above,
+        -1),
+  b = c(t1(0.1) * below, t1(0.1) * above, t2(3) * below, t2(3) * above, -0.1, -0.1, -3, -3,
+        -1 + 2.5066282746310002 * above),
+  branch = c("uniform", "halfnormal", "uniform", "exponential",
+             "-uniform", "-halfnormal", "-uniform", "-exponential", "normal"),
+  stringsAsFactors = FALSE
+))
+
+test_that("the table of intervals reaches every branch", {
+  branches <- mapply(r_tnorm_branch, region_table$a, region_table$b)
+  expect_identical(unname(branches), region_table$branch)
+  expect_setequal(branches, c(outer(c("", "-"),
+                                    c("normal", "halfnormal", "uniform", "exponential"),
+                                    paste0)))
+})
+
+test_that("rtnormcpp reproduces the R version draw for draw in every region", {
+  n <- 30
+  for (i in seq_len(nrow(region_table))) {
+    a <- region_table$a[i]
+    b <- region_table$b[i]
+    label <- sprintf("[%g, %g] (%s)", a, b, region_table$branch[i])
+    set.seed(100 + i)
+    got <- rtnormcpp(rep(0, n), 1, a, b)
+    after <- stream_state()
+    set.seed(100 + i)
+    expect_equal(got, r_rtnorm(rep(0, n), 1, a, b), tolerance = 1e-14, label = label)
+    expect_identical(after, stream_state(), label = label)
+    expect_true(all(got >= a & got <= b), label = label)
+  }
+})
+
+test_that("means, sd and per-element bounds are applied element after element", {
+  mean <- c(1, -2, 0.5, 10, 3, 0)
+  lower <- c(2, -Inf, 0.5, 2, -1, -0.2)
+  upper <- c(Inf, -8, 0.6, 4, 7, 0.3)
+  set.seed(7)
+  got <- rtnormcpp(mean, 2, lower, upper)
+  next_draw <- runif(1)
+  set.seed(7)
+  expect_equal(got, r_rtnorm(mean, 2, lower, upper), tolerance = 1e-14)
+  expect_identical(runif(1), next_draw)
+
+  # One interval for every element; bounds may come as a column matrix.
+  set.seed(8)
+  got <- rtnormcpp(1:5, 0.5, 2, 2.5)
+  set.seed(8)
+  expect_equal(got, r_rtnorm(1:5, 0.5, 2, 2.5), tolerance = 1e-14)
+  set.seed(8)
+  expect_identical(rtnormcpp(1:5, 0.5, matrix(2), matrix(2.5)), got)
+})
+
+test_that("untruncated and one-sided edge cases", {
+  # No bounds: exactly R's own normal draws, one per element.
+  set.seed(9)
+  got <- rtnormcpp(c(0, 1, 5), 3, -Inf, Inf)
+  after <- stream_state()
+  set.seed(9)
+  expect_equal(got, matrix(rnorm(3, c(0, 1, 5), 3), ncol = 1), tolerance = 1e-14)
+  expect_identical(stream_state(), after)
+
+  # Upper bound far above the mean: the first normal draw, negated.
+  set.seed(10)
+  got <- rtnormcpp(c(0, 2), 1.5, -Inf, 10)
+  set.seed(10)
+  expect_equal(got, matrix(c(0, 2) - 1.5 * rnorm(2), ncol = 1), tolerance = 1e-14)
+
+  # No means: an empty 0 x 1 result and no draw.
+  set.seed(11)
+  before <- stream_state()
+  expect_identical(rtnormcpp(numeric(0), 1, 0, 1), matrix(numeric(0), ncol = 1))
+  expect_identical(rtnormcpp(numeric(0), 1, numeric(0), numeric(0)),
+                   matrix(numeric(0), ncol = 1))
+  expect_identical(stream_state(), before)
+})
+
+test_that("the elementary samplers reproduce the R versions and their stream use", {
+  cases <- list(
+    list(norm_rej, r_norm_rej, -1, 2), list(norm_rej, r_norm_rej, 1, Inf),
+    list(norm_rej, r_norm_rej, -Inf, -0.5),
+    list(halfnorm_rej, r_halfnorm_rej, 0.5, 2), list(halfnorm_rej, r_halfnorm_rej, -1, 0.5),
+    list(halfnorm_rej, r_halfnorm_rej, 0, Inf),
+    list(unif_rej, r_unif_rej, -1, 1), list(unif_rej, r_unif_rej, 0.3, 0.31),
+    list(unif_rej, r_unif_rej, -0.31, -0.3), list(unif_rej, r_unif_rej, -2, 0),
+    list(unif_rej, r_unif_rej, 1, 3),
+    list(exp_rej, r_exp_rej, 3, 3.5), list(exp_rej, r_exp_rej, 0.5, Inf),
+    list(exp_rej, r_exp_rej, -1, 2)
+  )
+  for (i in seq_along(cases)) {
+    case <- cases[[i]]
+    a <- case[[3]]
+    b <- case[[4]]
+    set.seed(200 + i)
+    got <- replicate(25, case[[1]](a, b))
+    after <- stream_state()
+    set.seed(200 + i)
+    label <- sprintf("case %d on [%g, %g]", i, a, b)
+    expect_equal(got, replicate(25, case[[2]](a, b)), tolerance = 1e-14, label = label)
+    expect_identical(stream_state(), after, label = label)
+  }
+})
+
+test_that("exp_rej draws both variates on passes rejected for z > b", {
+  # A version that skips the uniform once z > b falls out of step with the
+  # stream; with this seed such passes occur, so its draws differ.
+  lazy_exp_rej <- function(a, b) {
+    lambda <- (a + sqrt(a^2 + 4)) / 2
+    repeat {
+      z <- rweibull(1, 1, 1 / lambda) + a
+      if (z > b) next
+      if (runif(1) <= exp(-(z - lambda)^2 / 2)) return(z)
+    }
+  }
+  set.seed(300)
+  got <- replicate(20, exp_rej(3, 3.5))
+  after <- stream_state()
+  set.seed(300)
+  expect_equal(got, replicate(20, r_exp_rej(3, 3.5)), tolerance = 1e-14)
+  expect_identical(stream_state(), after)
+  set.seed(300)
+  expect_false(isTRUE(all.equal(got, replicate(20, lazy_exp_rej(3, 3.5)))))
+})
+
+test_that("rtnormcpp reports its three failures before any draw", {
+  cases <- list(
+    list(list(1:3, 1, c(0, 0), c(1, 1)),
+         "lower must be a row vector or have the same number of rows as mean"),
+    list(list(1:3, 1, c(0, 0, 0), c(1, 1)), "lower and upper must have the same number of rows"),
+    list(list(1:3, 1, c(0, 0, 0), c(1, 1, 0)), "lower bound must be smaller than upper bound"),
+    list(list(1:3, 1, 1, 1), "lower bound must be smaller than upper bound"),
+    list(list(1:3, 1, Inf, Inf), "lower bound must be smaller than upper bound"),
+    list(list(numeric(0), 1, c(0, 1), c(1, 2)),
+         "lower must be a row vector or have the same number of rows as mean")
+  )
+  set.seed(12)
+  before <- stream_state()
+  for (case in cases) {
+    err <- tryCatch(do.call(rtnormcpp, case[[1]]), error = identity)
+    expect_identical(conditionMessage(err), case[[2]])
+  }
+  expect_identical(stream_state(), before)
+})
+
+test_that("the R functions refuse intervals the samplers cannot draw from", {
+  cases <- list(
+    list(quote(norm_rej(1, 1)), "the interval [a, b] is empty: `a` must be smaller than `b`"),
+    list(quote(norm_rej(2, 1)), "the interval [a, b] is empty: `a` must be smaller than `b`"),
+    list(quote(norm_rej(Inf, Inf)), "the interval [a, b] is empty: `a` must be smaller than `b`"),
+    list(quote(norm_rej(NA, 1)), "the bounds `a` and `b` must not be NA or NaN"),
+    list(quote(norm_rej(0, NaN)), "the bounds `a` and `b` must not be NA or NaN"),
+    list(quote(halfnorm_rej(-2, -1)),
+         "`b` must be positive: the half-normal proposal draws no negative values"),
+    list(quote(halfnorm_rej(-1, 0)),
+         "`b` must be positive: the half-normal proposal draws no negative values"),
+    list(quote(halfnorm_rej(3, 2)), "the interval [a, b] is empty: `a` must be smaller than `b`"),
+    list(quote(unif_rej(0, Inf)), "the uniform proposal needs finite bounds `a` and `b`"),
+    list(quote(unif_rej(-Inf, 0)), "the uniform proposal needs finite bounds `a` and `b`"),
+    list(quote(unif_rej(1, 1)), "the interval [a, b] is empty: `a` must be smaller than `b`"),
+    list(quote(exp_rej(-Inf, 1)), "the exponential proposal needs a finite lower bound `a`"),
+    list(quote(exp_rej(3, 3)), "the interval [a, b] is empty: `a` must be smaller than `b`"),
+    list(quote(exp_rej(NaN, Inf)), "the bounds `a` and `b` must not be NA or NaN"),
+    list(quote(rtnormcpp(0, 0, -1, 1)), "`sd` must be a positive finite number"),
+    list(quote(rtnormcpp(0, -1, -Inf, Inf)), "`sd` must be a positive finite number"),
+    list(quote(rtnormcpp(0, NaN, -1, 1)), "`sd` must be a positive finite number"),
+    list(quote(rtnormcpp(0, NA, -1, 1)), "`sd` must be a positive finite number"),
+    list(quote(rtnormcpp(0, Inf, -1, 1)), "`sd` must be a positive finite number"),
+    list(quote(rtnormcpp(c(0, Inf), 1, -Inf, 5)), "`mean` must not contain infinite values")
+  )
+  set.seed(13)
+  before <- stream_state()
+  for (case in cases) {
+    err <- tryCatch(eval(case[[1]]), error = identity)
+    expect_identical(conditionMessage(err), case[[2]], label = deparse(case[[1]]))
+    expect_null(conditionCall(err))
+  }
+  expect_identical(stream_state(), before)
+  # Arguments that are not single numbers still reach the compiled conversion.
+  expect_error(norm_rej(c(0, 1), 2), "Expecting a single value: [extent=2].", fixed = TRUE)
+  expect_error(exp_rej("1", 2), "[type=character; target=double]", fixed = TRUE)
+  expect_error(rtnormcpp(0, c(1, 2), 0, 1), "Expecting a single value: [extent=2].",
+               fixed = TRUE)
+})
+
+test_that("draws follow the exact truncated normal law in every region", {
+  # Standardised intervals, one per sampler and side, then two on a general scale.
+  ks_cases <- list(
+    c(-Inf, Inf), c(-0.5, Inf), c(0.1, Inf), c(0.25696, Inf), c(8, Inf),
+    c(-Inf, 0.5), c(-Inf, -0.1), c(-Inf, -8),
+    c(-1, 1), c(-1, 5), c(0.1, 5), c(0.3, 0.31), c(0, 0.5), c(3, 10), c(10, 10.05), c(10, 10.2),
+    c(-0.31, -0.3), c(-5, -0.1), c(-10, -3),
+    c(0, 1, 2, 3), c(-8, -1, 5, 0.5)  # lower, upper, mean, sd
+  )
+  set.seed(400)
+  n <- 5000
+  for (case in ks_cases) {
+    mean <- if (length(case) == 4) case[3] else 0
+    sd <- if (length(case) == 4) case[4] else 1
+    x <- c(rtnormcpp(rep(mean, n), sd, case[1], case[2]))
+    p <- ks.test(x, p_tnorm, lower = case[1], upper = case[2], mean = mean, sd = sd)$p.value
+    expect_gt(p, 1e-3, label = sprintf("KS p-value on [%g, %g]", case[1], case[2]))
+  }
+})
