@@ -166,7 +166,8 @@ static const R_CallMethodDef call_entries[] = {
      (DL_FUNC)&_Morvantiquelax_RcppExport_registerCCallable, 0},
     {NULL, NULL, 0}};
 
-extern "C" void R_init_Morvantiquelax(DllInfo* dll) {
+// Called from R_init_Morvantiquelax (init.cpp) when R loads the library.
+void morvantiquelax_register_routines(DllInfo* dll) {
   R_registerRoutines(dll, NULL, call_entries, NULL, NULL);
   R_useDynamicSymbols(dll, FALSE);
 }

@@ -75,7 +75,7 @@ test_that("calls after the same seed repeat; a failed call leaves the stream alo
   before <- stream_state()
   expect_error(.Call(`_Morvantiquelax_rtnormcpp`, 1:3, 1, c(0, 0, 0), c(1, 1, 0)))
   expect_error(.Call(`_Morvantiquelax_rtnormcpp`, 1:3, "a", 0, 1))
-  expect_error(.Call(`_Morvantiquelax_qr_sign_cpp`, diag(2)), "not implemented yet")
+  expect_error(.Call(`_Morvantiquelax_rig2`, -1L, 1, 2), "n must be non-negative")
   expect_identical(stream_state(), before)
 })
 
@@ -231,20 +231,31 @@ test_that("scalar parameters take exactly one value of a coercible type", {
     err <- tryCatch(eval(case[[1]]), error = identity)
     expect_identical(conditionMessage(err), case[[2]], label = deparse(case[[1]]))
   }
-  # Coercible scalars are accepted: logical, integer, raw for a double, and
-  # NA for a bool; 7.9, -1 and NA for an unsigned count.  The routines behind
-  # the last two are still stubs, so getting to their own message shows the
-  # conversion passed.
+  # Coercible scalars are accepted: logical, integer, raw for a double.
   expect_true(is.double(nr(TRUE, 2L)))
   expect_true(is.double(nr(as.raw(0), 1)))
-  for (flag in list(NA, TRUE, 0L, 2.5)) {
-    expect_error(.Call(`_Morvantiquelax_rgennorm`, 1L, diag(2), array(1, c(2, 2, 1)), 1L,
-                       list(diag(2)), flag), "^not implemented yet$")
+  # A bool is true unless its logical value is 0, so NA counts as true.
+  rg <- function(flag) {
+    set.seed(21)
+    .Call(`_Morvantiquelax_rgennorm`, 2L, diag(2) + 0, array(diag(2), c(2, 2, 2)), 5L,
+          list(diag(2), diag(2)), flag)
   }
-  for (burnin in list(7.9, -1, NA, 3L)) {
-    expect_error(.Call(`_Morvantiquelax_rtmvnorm`, diag(1), diag(1), diag(1), diag(1),
-                       diag(1), diag(1), burnin), "^not implemented yet$")
+  normalised <- rg(TRUE)
+  expect_false(identical(normalised, rg(FALSE)))
+  for (flag in list(NA, 2.5, 1L)) expect_identical(rg(flag), normalised)
+  expect_error(rg("TRUE"), "Not compatible with requested type: [type=character; target=logical].",
+               fixed = TRUE)
+  expect_identical(rg(0L), rg(FALSE))
+  # An unsigned count is truncated toward zero, and NA becomes 0.
+  gibbs <- function(burnin) {
+    set.seed(22)
+    .Call(`_Morvantiquelax_rtmvnorm`, matrix(0, 3, 2), diag(2), diag(2), matrix(-1, 1, 2),
+          matrix(1, 1, 2), matrix(0, 1, 2), burnin)
   }
+  expect_identical(gibbs(7.9), gibbs(7))
+  expect_identical(gibbs(3L), gibbs(3))
+  expect_identical(gibbs(NA), gibbs(0))
+  expect_false(identical(gibbs(1), gibbs(0)))
 })
 
 test_that("arguments convert left to right: the first bad one is reported", {
@@ -292,7 +303,7 @@ test_that("matrix, cube and list-of-matrix parameters need their dimensions", {
     .Call(`_Morvantiquelax_rgennorm`, 1L, B, cube, 1L, field, TRUE)
   }
   expect_identical(msg(.Call(`_Morvantiquelax_qr_sign_cpp`, 1:4)), "Not a matrix.")
-  expect_identical(msg(.Call(`_Morvantiquelax_qr_sign_cpp`, matrix(1:4))), "not implemented yet")
+  expect_identical(msg(.Call(`_Morvantiquelax_qr_sign_cpp`, matrix(1:4))), "passed")
   expect_identical(msg(.Call(`_Morvantiquelax_symmetrise`, c(1, 2))), "Not a matrix.")
   expect_identical(msg(.Call(`_Morvantiquelax_normalisation_wz2003`, diag(2), diag(2))),
                    cube_msg)
@@ -307,7 +318,9 @@ test_that("matrix, cube and list-of-matrix parameters need their dimensions", {
                    "Not compatible with requested type: [type=NULL; target=integer].")
   expect_identical(msg(rg(field = list(diag(2), 1:3))), "Not a matrix.")
   expect_identical(msg(rg(field = array(1, c(2, 2, 1)))), "Not a matrix.")
-  expect_identical(msg(rg(field = list(diag(2), matrix(1:6, 2)))), "not implemented yet")
+  # Elements of a list of matrices may differ in shape.
+  expect_identical(msg(.Call(`_Morvantiquelax_rgennorm`, 1L, diag(2) + 0, array(diag(2), c(2, 2, 2)),
+                             4L, list(diag(2), matrix(c(1, 1), 1)), FALSE)), "passed")
   # A failed conversion writes nothing into a shared argument.
   cube <- array(as.double(1:4), c(2, 2, 1))
   expect_identical(msg(.Call(`_Morvantiquelax_normalisation_wz2003`, cube, 1:4)), "Not a matrix.")
