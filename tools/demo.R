@@ -12,7 +12,12 @@
 #    one sign convention by the Waggoner-Zha normalisation
 #    (normalisation_wz2003).  Reported: the effect of the 1983 seat-belt law,
 #    and impulse responses to a petrol-price shock.
-# 2. A local-level model for the flow of the Nile (datasets::Nile): the trend
+# 2. A regression of drivers killed on kilometres, petrol prices, the law and
+#    the season, with sign restrictions on three coefficients: the
+#    coefficients' conditional posterior is a truncated multivariate normal,
+#    drawn once by exact Hamiltonian Monte Carlo (rtmvnorm_hmc) and once by
+#    Gibbs sampling (rtmvnorm); the error variance by rig2.
+# 3. A local-level model for the flow of the Nile (datasets::Nile): the trend
 #    is drawn in linear time from its tridiagonal precision
 #    (rmvnorm1_precision_sampler), the two variances from their inverse-gamma
 #    conditionals (rig2).
@@ -192,7 +197,64 @@ for (prior in c("horseshoe", "normal-gamma")) {
 }
 
 # ---------------------------------------------------------------------------
-# 2. Local level of the Nile
+# 2. Sign-restricted regression for drivers killed
+# ---------------------------------------------------------------------------
+# Effective sample size from the initial positive sequence of autocorrelations.
+ess <- function(x) {
+  n <- length(x)
+  if (var(x) == 0) return(n)
+  rho <- acf(x, lag.max = min(n - 1, 500), plot = FALSE)$acf[-1]
+  pairs <- rho[seq(1, length(rho) - 1, 2)] + rho[seq(2, length(rho), 2)]
+  k <- which(pairs <= 0)[1]
+  if (is.na(k)) k <- length(pairs) + 1
+  n / (1 + 2 * sum(rho[seq_len(2 * (k - 1))]))
+}
+yr <- 100 * log(sb[, "DriversKilled"])
+Xr <- cbind(const = 1, model.matrix(~ factor(cycle(sb)))[, -1],
+            kms = 100 * log(sb[, "kms"]), petrol = 100 * log(sb[, "PetrolPrice"]),
+            law = sb[, "law"])
+Kr <- ncol(Xr)
+XtX_inv <- chol2inv(chol(crossprod(Xr)))
+beta_hat <- c(XtX_inv %*% crossprod(Xr, yr))
+signs <- c(kms = 1, petrol = -1, law = -1)     # kms >= 0, petrol <= 0, law <= 0
+F_r <- t(sapply(names(signs), function(v) signs[[v]] * (colnames(Xr) == v)))
+g_r <- rep(0, nrow(F_r))
+ols_feasible <- all(F_r %*% beta_hat >= 0)
+run_restricted <- function(method) {
+  beta <- beta_hat
+  beta[colnames(Xr) %in% names(signs)] <- 0.01 * signs   # a feasible start
+  s2 <- var(yr)
+  keep <- matrix(0, n_iter - n_burn, Kr, dimnames = list(NULL, colnames(Xr)))
+  t0 <- proc.time()[["elapsed"]]
+  for (it in seq_len(n_iter)) {
+    Sigma <- s2 * XtX_inv
+    beta <- if (method == "exact HMC") {
+      c(rtmvnorm_hmc(1L, beta_hat, Sigma, beta, F_r, g_r, 0L))
+    } else {
+      c(rtmvnorm(matrix(beta_hat, 1), Sigma, F_r, matrix(g_r, 1), matrix(Inf, 1, nrow(F_r)),
+                 matrix(beta, 1), 0))
+    }
+    s2 <- rig2(1L, sum((yr - Xr %*% beta)^2), length(yr))[1]
+    if (it > n_burn) keep[it - n_burn, ] <- beta
+  }
+  list(draws = keep, seconds = proc.time()[["elapsed"]] - t0)
+}
+cat(sprintf("\n== Sign-restricted regression of log drivers killed, %d months (OLS %s the restrictions)\n",
+            length(yr), if (ols_feasible) "satisfies" else "violates"))
+cat(sprintf("  OLS: kms %.3f, petrol %.3f, law %.1f%%\n", beta_hat[Kr - 2], beta_hat[Kr - 1], beta_hat[Kr]))
+restricted <- list()
+for (method in c("exact HMC", "Gibbs")) {
+  r <- run_restricted(method)
+  restricted[[method]] <- r
+  e <- sapply(c("kms", "petrol", "law"), function(v) ess(r$draws[, v]))
+  cat(sprintf("  %-9s %.1f s; posterior means: kms %.3f, petrol %.3f, law %.1f%%; ESS per second: %s\n",
+              method, r$seconds, mean(r$draws[, "kms"]), mean(r$draws[, "petrol"]),
+              mean(r$draws[, "law"]),
+              paste(sprintf("%s %.0f", names(e), e / r$seconds), collapse = ", ")))
+}
+
+# ---------------------------------------------------------------------------
+# 3. Local level of the Nile
 # ---------------------------------------------------------------------------
 y <- as.numeric(datasets::Nile)
 n <- length(y)
@@ -229,8 +291,8 @@ cat(sprintf("  mean level 1871-1897: %.0f; 1899-1925: %.0f (the Aswan dam, 1898)
 # Plot
 # ---------------------------------------------------------------------------
 png_file <- file.path(out_dir, "demo.png")
-png(png_file, width = 1500, height = 1000, res = 120)
-op <- par(mfrow = c(2, 2), mar = c(4, 4, 3, 1))
+png(png_file, width = 1800, height = 1000, res = 110)
+op <- par(mfrow = c(2, 3), mar = c(4, 4, 3, 1))
 band <- function(x, lo, hi, col) polygon(c(x, rev(x)), c(lo, rev(hi)), col = col, border = NA)
 cols <- c(horseshoe = "#1b7837", `normal-gamma` = "#762a83")
 titles <- c("Petrol price", "Kilometres driven", "Drivers killed")
@@ -252,6 +314,21 @@ plot(years, y, pch = 16, cex = 0.6, col = "grey40", xlab = "year",
      ylab = expression(10^8 ~ m^3), main = "Nile: annual flow and its local level (median, 90% band)")
 band(years, tq[1, ], tq[3, ], adjustcolor("steelblue", 0.3))
 lines(years, tq[2, ], col = "steelblue", lwd = 2)
+hmc_col <- c(`exact HMC` = "#d95f02", Gibbs = "#1f78b4")
+dens <- lapply(restricted, function(r) density(r$draws[, "kms"], from = 0, to = max(r$draws[, "kms"])))
+plot(NULL, xlim = range(c(beta_hat[Kr - 2], sapply(dens, `[[`, "x"))), ylim = c(0, max(sapply(dens, function(d) max(d$y)))),
+     xlab = "elasticity of drivers killed to kilometres driven (restricted >= 0)",
+     ylab = "posterior density", main = "Sign-restricted regression: kilometres coefficient")
+for (m in names(dens)) lines(dens[[m]], col = hmc_col[m], lwd = 2)
+abline(v = beta_hat[Kr - 2], lty = 2)
+legend("topright", legend = c(names(dens), "OLS"), col = c(hmc_col, "black"), lwd = c(2, 2, 1),
+       lty = c(1, 1, 2), bty = "n")
+acfs <- lapply(restricted, function(r) acf(r$draws[, "kms"], lag.max = 30, plot = FALSE)$acf[, 1, 1])
+plot(0:30, acfs[[1]], type = "n", ylim = c(min(0, unlist(acfs)), 1), xlab = "lag",
+     ylab = "autocorrelation", main = "Kilometres coefficient: autocorrelation of the chain")
+abline(h = 0, col = "grey50")
+for (m in names(acfs)) lines(0:30, acfs[[m]], type = "b", pch = 16, cex = 0.6, col = hmc_col[m], lwd = 2)
+legend("topright", legend = names(acfs), col = hmc_col, lwd = 2, bty = "n")
 par(op)
 invisible(dev.off())
 cat("\nPlot written to", png_file, "\n")
