@@ -35,9 +35,11 @@ chosen (if no distance is finite the first row is returned).
 sign patterns (row \code{k}, counting from 0, holds \code{+1} in column
 \code{i} when bit \code{N-1-i} of \code{k} is set and \code{-1} otherwise), and
 multiplies the rows of each slice by the pattern chosen for it. The search is
-exhaustive, so the cost doubles with each added equation; the table exceeds the
-size limit of 32-bit matrices from \code{N = 28}, and more than 30 equations
-are refused outright.
+exhaustive, so the cost doubles with each added equation; from \code{N = 28}
+on the table exceeds the size limit of 32-bit matrices and the call fails with
+\samp{Mat::init(): requested size is too large; suggest to enable ARMA_64BIT_WORD}
+(after the benchmark has been inverted). \code{normalisation_wz2003_s} refuses
+more than 30 equations with an error of its own.
 }
 \value{
 \code{normalisation_wz2003_s}: the chosen row of \code{sign_patterns}, as a

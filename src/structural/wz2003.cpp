@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -69,11 +70,19 @@ arma::rowvec normalisation_wz2003_s(const arma::mat& candidate, const arma::mat&
 // returns a copy of the normalised cube.
 arma::cube normalisation_wz2003(arma::cube& draws, const arma::mat& benchmark) {
   const arma::uword N = draws.n_rows;
-  check_equation_count("normalisation_wz2003", "draws", N);
-  const arma::uword K = static_cast<arma::uword>(std::pow(2.0, static_cast<double>(N)));
 
   const arma::mat H = arma::inv(benchmark);
   const arma::mat W = benchmark.t() * benchmark;
+
+  // The 2^N x N table exceeds the 32-bit element count from N = 28 on, where
+  // sizing it fails with the size-limit message.  Beyond 30 equations 2^N
+  // does not even fit the count, so the same message is raised without
+  // computing it.
+  if (N > max_equations) {
+    throw std::logic_error(
+        "Mat::init(): requested size is too large; suggest to enable ARMA_64BIT_WORD");
+  }
+  const arma::uword K = static_cast<arma::uword>(std::pow(2.0, static_cast<double>(N)));
 
   // Row k holds +1 in column i where bit N-1-i of k is set and -1 elsewhere:
   // row 0 is all -1, the last row all +1, column 0 follows the leading bit.

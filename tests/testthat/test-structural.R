@@ -164,15 +164,20 @@ test_that("normalisation_wz2003_s reports ill-shaped arguments in the documented
   }
 })
 
-test_that("normalisation_wz2003_s and normalisation_wz2003 refuse more than 30 equations", {
+test_that("normalisation_wz2003_s refuses more than 30 equations; normalisation_wz2003 meets the table's size limit", {
   expect_error(normalisation_wz2003_s(diag(31), diag(31), diag(31), matrix(1, 1, 31)),
                "normalisation_wz2003_s: `candidate` has 31 rows; at most 30 equations are supported",
                fixed = TRUE)
-  expect_error(normalisation_wz2003(array(0, c(31, 31, 1)), diag(31)),
-               "normalisation_wz2003: `draws` has 31 rows; at most 30 equations are supported",
-               fixed = TRUE)
-  # below that the size limit of the 2^N x N table applies
-  expect_error(normalisation_wz2003(array(0, c(28, 28, 0)), diag(28)), size_message, fixed = TRUE)
+  # From 28 equations on the 2^N x N table exceeds the 32-bit size limit, also
+  # where 2^N no longer fits a 32-bit count; the benchmark is inverted first.
+  for (N in c(28, 31, 33)) {
+    expect_error(normalisation_wz2003(array(0, c(N, N, 1)), diag(N)), size_message, fixed = TRUE)
+  }
+  expect_error(normalisation_wz2003(array(0, c(31, 31, 1)), matrix(1, 31, 31)),
+               "inv(): matrix is singular", fixed = TRUE)
+  # the same limit when the row sampler normalises its draws
+  expect_error(rgennorm(0L, diag(31), array(diag(31), c(31, 31, 31)), 40L, rep(list(diag(31)), 31), TRUE),
+               size_message, fixed = TRUE)
 })
 
 test_that("normalisation_wz2003 restores the benchmark and writes into a double array", {
