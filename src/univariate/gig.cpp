@@ -67,6 +67,12 @@ double univar_rgig_newapproach1(double lambda, double lambda0, double omega, dou
   const double k0 = std::exp((lambda - 1.0) * std::log(xm) - (omega / 2.0) * (xm + 1.0 / xm));
   const double A0 = k0 * x0;
 
+  // With lambda = 0 the middle piece spans [omega, 2 / omega], of log-length
+  // log(2 / omega^2).  Below omega^2 = 2 / DBL_MAX that ratio overflows (A1
+  // would be infinite and every draw infinite), so there the piece is worked
+  // on the log scale; everywhere else the direct forms are kept.
+  const bool wide_log_piece = (lambda == 0.0) && !std::isfinite(2.0 / (omega * omega));
+
   double k1, A1, k2, A2;
   if (x0 >= 2.0 / omega) {  // the middle piece is empty
     k1 = 0.0;
@@ -75,8 +81,12 @@ double univar_rgig_newapproach1(double lambda, double lambda0, double omega, dou
     A2 = std::exp(-omega * x0 / 2.0) * 2.0 * k2 / omega;
   } else {
     k1 = std::exp(-omega);
-    A1 = (lambda == 0.0) ? k1 * std::log(2.0 / (omega * omega))
-                         : k1 / lambda * (std::pow(2.0 / omega, lambda) - std::pow(x0, lambda));
+    if (lambda == 0.0) {
+      A1 = k1 * (wide_log_piece ? std::log(2.0 / omega) - std::log(omega)
+                                : std::log(2.0 / (omega * omega)));
+    } else {
+      A1 = k1 / lambda * (std::pow(2.0 / omega, lambda) - std::pow(x0, lambda));
+    }
     k2 = std::pow(2.0 / omega, lambda - 1.0);
     A2 = exp_minus_one * 2.0 * k2 / omega;
   }
@@ -93,7 +103,8 @@ double univar_rgig_newapproach1(double lambda, double lambda0, double omega, dou
       V -= A0;
       if (V <= A1) {
         if (lambda == 0.0) {
-          X = omega * std::exp(std::exp(omega) * V);
+          X = wide_log_piece ? std::exp(std::log(omega) + std::exp(omega) * V)
+                             : omega * std::exp(std::exp(omega) * V);
           hx = k1 / X;
         } else {
           X = std::pow(std::pow(x0, lambda) + lambda / k1 * V, 1.0 / lambda);

@@ -100,7 +100,11 @@ double unif_rej(const double a, const double b) {
 }
 
 double exp_rej(const double a, const double b) {
-  const double lambda = (a + std::sqrt(a * a + 4.0)) / 2.0;
+  double lambda = (a + std::sqrt(a * a + 4.0)) / 2.0;
+  // Beyond a of about 1.3e154, a * a overflows and the rate would come out
+  // infinite, so that no proposal is ever accepted.  The rate a + 1/a + ...
+  // is then a itself to double precision.
+  if (a > 0.0 && std::isfinite(a) && !std::isfinite(lambda)) lambda = a;
   for (unsigned passes = 0;; poll_interrupt(passes)) {
     const double z = R::rweibull(1.0, 1.0 / lambda) + a;  // exponential with rate lambda
     const double u = R::runif(0.0, 1.0);

@@ -73,3 +73,14 @@ gig_cdf <- function(lambda, chi, psi) {
     p[order(o)]
   }
 }
+
+# Distribution function of log(Y) for Y with density proportional to
+# y^-1 exp(-(omega / 2) (y + 1 / y)) (lambda = 0): u = log(Y) has density
+# proportional to exp(-omega cosh(u)), integrated here on a fine grid.  Meant
+# for tiny omega, where the density is flat up to |u| of about log(2 / omega).
+log_gig0_cdf <- function(omega) {
+  u <- seq(-800, 800, length.out = 400001)
+  f <- exp(-omega * cosh(u))
+  F <- c(0, cumsum((f[-1] + f[-length(f)]) / 2))
+  approxfun(u, F / F[length(F)], yleft = 0, yright = 1)
+}

@@ -156,6 +156,24 @@ test_that("univar_rgig_newapproach1 and rgig1 follow the GIG distribution", {
   expect_gt(p, 1e-3)
 })
 
+test_that("lambda = 0 with omega^2 below 2 / DBL_MAX gives finite draws of the right law", {
+  # log(2 / omega^2) overflows there; chi = 0 (replaced by the smallest normal
+  # double) with psi <= 0.5 lands in that range.
+  dmin <- 2.2250738585072014e-308
+  n <- 4000
+  set.seed(22)
+  for (psi in c(0.4, 1e-3)) {
+    omega <- sqrt(dmin * psi)
+    x <- replicate(n, rgig1(0, 0, psi))
+    expect_true(all(is.finite(x) & x > 0), label = paste("rgig1(0, 0,", psi, ")"))
+    u <- log(x) - log(sqrt(dmin / psi))
+    expect_gt(ks.test(u, log_gig0_cdf(omega))$p.value, 1e-3)
+  }
+  y <- replicate(n, univar_rgig_newapproach1(0, -1, 1e-160, 3))
+  expect_true(all(is.finite(y) & y > 0))
+  expect_gt(ks.test(log(3) - log(y), log_gig0_cdf(1e-160))$p.value, 1e-3)
+})
+
 # ---- rig2 ----------------------------------------------------------------------
 
 test_that("rig2 divides the numerator by one chi-square fill", {

@@ -157,6 +157,28 @@ test_that("exp_rej draws both variates on passes rejected for z > b", {
   expect_false(isTRUE(all.equal(got, replicate(20, lazy_exp_rej(3, 3.5)))))
 })
 
+test_that("the exponential sampler still accepts where a * a overflows", {
+  # Beyond a of about 1.3e154 the rate formula overflows; the rate is then a
+  # itself to double precision and the draw is a.  A child process with a
+  # time limit keeps a regression from hanging the test run.
+  skip_if_not_installed("callr")
+  res <- callr::r(function() {
+    library(Morvantiquelax)
+    set.seed(3)
+    x <- exp_rej(1e160, Inf)
+    y <- rtnormcpp(c(0, 0, 1), 1e-300, c(1e-140, -Inf, -1e-140), c(Inf, -1e-140, 1))
+    list(x = x, y = y, seed = .Random.seed)
+  }, timeout = 20)
+  expect_identical(res$x, 1e160)
+  expect_equal(c(res$y), c(1e-140, -1e-140, 1))
+  # One Weibull and one uniform for the accepted pass of each exponential draw.
+  set.seed(3)
+  rweibull(1, 1, 1e-160); runif(1)
+  for (i in 1:2) { rweibull(1, 1, 1e-160); runif(1) }
+  r_rtnorm(1, 1e-300, -1e-140, 1)  # third element: normal draws on [-Inf, Inf]
+  expect_identical(res$seed, stream_state())
+})
+
 test_that("rtnormcpp reports its three failures before any draw", {
   cases <- list(
     list(list(1:3, 1, c(0, 0), c(1, 1)),
