@@ -38,6 +38,8 @@ standard normal truncated to the interval that all constraints leave for it
   \item \eqn{p = 1}: no chain; every row is an independent exact draw from the
     univariate truncated normal with bounds \code{lower / D} and
     \code{upper / D} (swapped when \code{D < 0}; untruncated when \code{D == 0}).
+    Only the first constraint is used (\code{D[1, 1]}, \code{lower[, 1]},
+    \code{upper[, 1]}); further rows of \code{D} are ignored.
     \code{initial} and \code{burnin} are not used.
   \item Rows of \code{mean}, \code{lower} and \code{upper} all identical: one
     chain of \code{burnin + N} sweeps, whose last \eqn{N} states are the rows
@@ -65,8 +67,10 @@ An \eqn{N \times p}{N x p} matrix of draws, row \eqn{k} for row \eqn{k} of
 not below its upper bound, or a coordinate is left an empty interval during a
 sweep; \code{"chol(): decomposition failed"} when \code{covariance} is not
 positive definite; the linear-algebra library's size-mismatch messages for
-inconsistent shapes; \code{"Mat::row(): index out of bounds"} when \code{lower}
-has more than one but fewer than \eqn{N} rows.
+inconsistent shapes; \code{"Mat::row(): index out of bounds"} when
+\code{mean} has no row (\eqn{p \ge 2}{p >= 2}), or when each row gets its own
+chain and \code{lower} has more than one but fewer than \eqn{N} rows (raised
+on reaching the first row without bounds, after the earlier rows were drawn).
 }
 \examples{
 ## A correlated pair restricted to the positive quadrant, one chain.

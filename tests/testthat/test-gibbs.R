@@ -130,6 +130,37 @@ test_that("a chain per row: different means, shared or per-row bounds", {
   expect_same_draws(modifyList(per_row, list(mean = matrix(0.1, 2, 3))))
 })
 
+test_that("a NaN makes two rows different: a chain per row", {
+  # Unbounded coordinates (a NaN bound gives NaN quotients, which bound
+  # nothing), so every coordinate update is one normal draw: one chain of
+  # burnin + N = 5 sweeps takes 10 normals, two chains of burnin + 1 = 4
+  # sweeps take 16.
+  L <- t(chol(S2))
+  run <- function(mean, lower) {
+    set.seed(7)
+    x <- rtmvnorm(mean, S2, diag(2), lower, matrix(Inf, 2, 2), matrix(0, 2, 2), 3)
+    list(x = x, after = runif(1))
+  }
+  set.seed(7)
+  z <- matrix(rnorm(16), 2)
+  per_row_after <- runif(1)
+  set.seed(7)
+  rnorm(10)
+  shared_after <- runif(1)
+
+  # NaN at the same place in both bound rows: per-row bounds, each row the
+  # last state of its own chain.
+  got <- run(matrix(0.5, 2, 2), matrix(c(NaN, NaN, -Inf, -Inf), 2))
+  expect_equal(got$x, t(L %*% z[, c(4, 8)] + 0.5), tolerance = 1e-14)
+  expect_identical(got$after, per_row_after)
+  # NaN at the same place in both mean rows: also a chain per row.
+  got <- run(matrix(c(NaN, NaN, 0, 0), 2), matrix(-Inf, 2, 2))
+  expect_identical(got$after, per_row_after)
+  # The same rows without NaN: one chain.
+  got <- run(matrix(0.5, 2, 2), matrix(-Inf, 2, 2))
+  expect_identical(got$after, shared_after)
+})
+
 test_that("the start is initial when strictly feasible, else the pseudo-inverse target", {
   # Bounds (0, 2), (0, Inf), (-Inf, 3), (-Inf, Inf) give targets 1, 1e-8,
   # 3 - 1e-8 and 0; with D = I the start is the target itself.
