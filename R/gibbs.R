@@ -7,5 +7,11 @@ rtmvnorm <- function(mean, covariance, D, lower, upper, initial, burnin) {
       burnin > 4294967295) {
     stop("burnin must be a single number between 0 and 4294967295", call. = FALSE)
   }
+  # With one coordinate the draws are exact univariate truncated normals that
+  # use the first constraint only; further constraints would be ignored.
+  if (is.matrix(mean) && ncol(mean) == 1L && is.matrix(D) && nrow(D) > 1L) {
+    stop("with one column in `mean`, `D` must have one row: combine the constraints ",
+         "into a single interval for that coordinate", call. = FALSE)
+  }
   .Call(`_Morvantiquelax_rtmvnorm`, mean, covariance, D, lower, upper, initial, burnin)
 }

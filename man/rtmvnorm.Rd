@@ -38,8 +38,9 @@ standard normal truncated to the interval that all constraints leave for it
   \item \eqn{p = 1}: no chain; every row is an independent exact draw from the
     univariate truncated normal with bounds \code{lower / D} and
     \code{upper / D} (swapped when \code{D < 0}; untruncated when \code{D == 0}).
-    Only the first constraint is used (\code{D[1, 1]}, \code{lower[, 1]},
-    \code{upper[, 1]}); further rows of \code{D} are ignored.
+    \code{D} must then have one row (one interval for the coordinate): the
+    R function stops otherwise, since the native routine would use the
+    first constraint only.
     \code{initial} and \code{burnin} are not used.
   \item Rows of \code{mean}, \code{lower} and \code{upper} all identical: one
     chain of \code{burnin + N} sweeps, whose last \eqn{N} states are the rows

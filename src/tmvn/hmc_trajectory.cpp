@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace morvantiquelax {
 namespace hmc {
@@ -36,7 +37,7 @@ inline double hit_candidate(double t1, double t2, double u, double phi, double b
 }
 
 // Interrupt poll on every interrupt_period-th step, the first included.
-inline void step(int& steps) {
+inline void step(std::int64_t& steps) {
   if (steps % interrupt_period == 0) Rcpp::checkUserInterrupt();
   ++steps;
 }
@@ -92,7 +93,7 @@ void transition(const Eigen::VectorXd& position, int dimension, const Eigen::Mat
   Eigen::VectorXd& v = work.v;
   Eigen::VectorXd& vw = work.moved_v;
   const bool no_walls = F.rows() == 0;
-  int steps = 0;
+  std::int64_t steps = 0;
   int budget = attempt_budget;
   v.resize(dimension);
   for (;;) {  // attempts

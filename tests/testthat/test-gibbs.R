@@ -293,6 +293,20 @@ test_that("burnin is a count: the R function rejects what the count would wrap",
   expect_identical(outcome, "interrupted")
 })
 
+test_that("one coordinate with several constraints is refused by the R function", {
+  # The univariate draws honour the first constraint only; the R function
+  # refuses a second one rather than return draws that may break it.
+  set.seed(5)
+  before <- stream_state()
+  expect_error(rtmvnorm(matrix(0, 3, 1), diag(1), matrix(c(1, 1), 2), matrix(c(0, 2), 1),
+                        matrix(c(1, 3), 1), matrix(0.5, 1, 1), 0),
+               "with one column in `mean`, `D` must have one row", fixed = TRUE)
+  expect_identical(stream_state(), before)
+  # One constraint is fine.
+  expect_identical(dim(rtmvnorm(matrix(0, 3, 1), diag(1), matrix(1), matrix(0), matrix(1),
+                                matrix(0.5), 0)), c(3L, 1L))
+})
+
 test_that("draws follow the truncated normal: a correlated pair under a general D", {
   skip_if_not_installed("tmvtnorm")
   # y = D x lies in a box; with D invertible y is a normal truncated to that
