@@ -37,10 +37,7 @@ backward_algorithm(chol_diag, chol_offdiag, rhs)
 
   Positive definiteness is not checked: a negative pivot gives \code{NaN},
   which spreads to the later entries, and \code{NaN} or infinite inputs
-  propagate in the same way, without an error. An empty \code{precision_diag}
-  or \code{chol_diag}, a \code{chol_offdiag} shorter than \eqn{n - 1} and a
-  \code{rhs} shorter than \eqn{n} are rejected with an error naming the
-  argument.
+  propagate in the same way, without an error.
 }
 \value{
   \code{cholesky_tridiagonal} returns a list with elements \code{chol_diag}
@@ -48,6 +45,14 @@ backward_algorithm(chol_diag, chol_offdiag, rhs)
   entry of \code{chol_offdiag} is 0 and belongs to no entry of \eqn{L}.
   \code{forward_algorithm} and \code{backward_algorithm} return the solution as
   an \eqn{n \times 1}{n x 1} matrix.
+}
+\section{Errors}{
+  An empty \code{precision_diag} or \code{chol_diag} stops with
+  \samp{precision_diag must have at least one element} (or \samp{chol_diag
+  ...}); a \code{chol_offdiag} shorter than \eqn{n - 1} and a \code{rhs}
+  shorter than \eqn{n} stop with a message that names the argument and gives
+  both lengths, such as \samp{rhs must have at least n = 3 elements (n =
+  length of chol_diag), but has 2}.
 }
 \seealso{\code{\link{rmvnorm1_precision_sampler}}}
 \examples{

@@ -2,7 +2,7 @@
 \alias{sample_next}
 \alias{get_next_linear_hit_time}
 \alias{reflect_velocity}
-\title{One transition of exact HMC for a truncated standard normal}
+\title{One Transition of Exact HMC for a Truncated Standard Normal}
 \description{
 The building blocks of \code{\link{rtmvnorm_hmc}} in whitened coordinates,
 where the target is a standard normal restricted to
@@ -37,18 +37,21 @@ the particle sits on a wall and is leaving the feasible side.
 (one call of R's normal generator each), moves for a total time
 \eqn{\pi/2}{pi/2} reflecting off the walls, and returns the end point. An
 attempt that finds the particle leaving a wall, reflects outward, or ends
-outside the walls (by more than 1e-8) is repeated with a new velocity; after
-501 failed attempts the call stops with \code{"Too many loops."}. User
+outside the walls (by more than 1e-8) is repeated with a new velocity. User
 interrupts are polled at the first and then every 50th step.
-
-All three check that the shapes of their arguments agree and stop with a
-message naming the arguments otherwise.
 }
 \value{
 \code{sample_next} and \code{reflect_velocity}: a numeric vector.
 \code{get_next_linear_hit_time}: a list with elements \code{hit_time}
 (double) and \code{cn} (integer, the 0-based index of the wall, or the
 argument \code{cn} when no wall can be met).
+}
+\section{Errors}{
+All three check that the shapes of their arguments agree and stop with a
+message naming the arguments otherwise, such as \samp{dimension must equal
+the length of position.} or \samp{Dimensions of position and columns of F do
+not match.}. \code{sample_next} stops with \samp{Too many loops.} after 501
+failed attempts.
 }
 \seealso{\code{\link{rtmvnorm_hmc}}, \code{\link{verify_constraints}}}
 \examples{

@@ -5,7 +5,7 @@
 \alias{transform_constraint_offset}
 \alias{transform_initial_point}
 \alias{verify_constraints}
-\title{Whitening transforms and checks of the exact HMC problem}
+\title{Whitening Transforms and Checks of the Exact HMC Problem}
 \description{
 Preparation of the problem solved by \code{\link{rtmvnorm_hmc}}: shape checks,
 symmetrisation of the covariance, the move of constraints and starting point
@@ -48,15 +48,18 @@ applies; values are not checked.
 by forward substitution. \code{verify_constraints} is \code{TRUE} when every
 wall value \eqn{(F x)_i + g_i}{(F x)[i] + g[i]} is at least -1e-8 (a NaN value
 does not fail), also when there are no walls.
-
-The other five functions check that the shapes of their arguments agree and
-stop with a message naming the arguments otherwise.
 }
 \value{
 \code{validate_dimensions}: \code{NULL}, invisibly. \code{symmetrise},
 \code{transform_constraint_matrix}: a matrix. \code{transform_constraint_offset},
 \code{transform_initial_point}: a numeric vector. \code{verify_constraints}: a
 single logical.
+}
+\section{Errors}{
+\code{validate_dimensions} stops with the messages listed above. The other
+five functions check that the shapes of their arguments agree and stop with a
+message naming the arguments otherwise, such as \samp{Columns of F and
+dimension of L do not match.}.
 }
 \seealso{\code{\link{rtmvnorm_hmc}}}
 \examples{

@@ -49,14 +49,19 @@ exp_rej(a, b)
   (\code{\link{rtnormcpp}} chooses among them). Outside it the acceptance
   rate can be so small that the sampler effectively never returns, for
   example \code{norm_rej(9, 10)}; such a call can be interrupted by the user.
-
-  The functions refuse, before any draw, an interval that no sampler could
-  accept from: a missing bound, \code{a >= b}, \code{b <= 0} for
-  \code{halfnorm_rej}, an infinite bound for \code{unif_rej} and an infinite
-  \code{a} for \code{exp_rej}.
 }
 \value{
   A single number in \eqn{[a, b]}.
+}
+\section{Errors}{
+  The functions refuse, before any draw, an interval that their sampler could
+  never accept from: a missing bound (\samp{the bounds `a` and `b` must not be
+  NA or NaN}), \code{a >= b} (\samp{the interval [a, b] is empty: `a` must be
+  smaller than `b`}), \code{b <= 0} for \code{halfnorm_rej} (\samp{`b` must be
+  positive: the half-normal proposal draws no negative values}), an infinite
+  bound for \code{unif_rej} (\samp{the uniform proposal needs finite bounds
+  `a` and `b`}) and an infinite \code{a} for \code{exp_rej} (\samp{the
+  exponential proposal needs a finite lower bound `a`}).
 }
 \references{
   Robert, C. P. (1995). Simulation of truncated normal variables.

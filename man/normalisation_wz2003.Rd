@@ -1,7 +1,7 @@
 \name{normalisation_wz2003}
 \alias{normalisation_wz2003}
 \alias{normalisation_wz2003_s}
-\title{Waggoner-Zha (2003) sign normalisation of structural matrices}
+\title{Waggoner-Zha (2003) Sign Normalisation of Structural Matrices}
 \description{
 A structural matrix is identified only up to the signs of its rows. The WZ2003
 normalisation chooses, for each draw, the row signs that bring the inverse of

@@ -2,7 +2,7 @@
 \alias{orthogonal_complement_matrix_QK}
 \alias{qr_sign_cpp}
 \alias{rhaar1}
-\title{Orthogonal complements, sign-normalised QR factors and Haar draws}
+\title{Orthogonal Complements, Sign-Normalised QR Factors and Haar Draws}
 \description{
 Three small orthogonal-matrix tools built on the Householder QR decomposition
 of LAPACK (no column pivoting): an orthonormal basis of the orthogonal

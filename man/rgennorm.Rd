@@ -1,6 +1,6 @@
 \name{rgennorm}
 \alias{rgennorm}
-\title{Row-by-row sampler of restricted structural matrices}
+\title{Row-by-Row Sampler of Restricted Structural Matrices}
 \description{
 Draws an \code{N x N} structural matrix \code{B} by Gibbs sweeps over its
 rows. Row \code{i} is restricted to \code{b_i V_i}, with \code{V_i} the

@@ -28,9 +28,8 @@ univar_rgig_newapproach1(lambda, lambda0, omega, alpha)
   proportional to \eqn{x^{\lambda - 1} \exp(-(\chi/x + \psi x)/2)}.
 
   \code{rgig1} proceeds as follows. A zero \code{chi} is replaced by
-  \code{2.2250738585072014e-308}. Non-finite parameters, negative \code{chi}
-  or \code{psi}, and \code{psi = 0} with \code{lambda >= 0} are an error
-  (\code{"do_rgig1 invalid input."}). With \code{psi = 0}, or with
+  \code{2.2250738585072014e-308}. Invalid parameters are refused (see
+  Errors). With \code{psi = 0}, or with
   \code{lambda != 0} and \code{chi} or \code{psi} below \eqn{11 \cdot 2^{-52}},
   the draw is the gamma limit (shape \code{lambda}, scale \code{2/psi}) when
   \code{lambda > 0} and the inverse-gamma limit (the reciprocal of a gamma
@@ -44,14 +43,19 @@ univar_rgig_newapproach1(lambda, lambda0, omega, alpha)
   \code{univar_rgig_newapproach1} draws \eqn{Y} with density proportional to
   \eqn{y^{\lambda - 1} \exp(-(\omega/2)(y + 1/y))} by rejection from a
   dominating function in three pieces (constant, a power of \eqn{y}, and
-  exponential); every proposal consumes two uniforms. It stops with
-  \code{"invalid parameters"} unless \eqn{0 \le \lambda < 1} and
-  \eqn{0 < \omega \le 1}.
+  exponential); every proposal consumes two uniforms.
 
   Draws come from R's random number stream, so \code{set.seed} makes them
   reproducible.
 }
 \value{A single number.}
+\section{Errors}{
+  \code{rgig1} stops with \samp{do_rgig1 invalid input.} when a parameter is
+  not finite, \code{chi} or \code{psi} is negative, or \code{psi = 0} with
+  \code{lambda >= 0}. \code{univar_rgig_newapproach1} stops with
+  \samp{invalid parameters} unless \eqn{0 \le \lambda < 1}{0 <= lambda < 1}
+  and \eqn{0 < \omega \le 1}{0 < omega <= 1}. Both refuse before any draw.
+}
 \references{
   Hörmann, W. and Leydold, J. (2014). Generating generalized inverse Gaussian
   random variates. \emph{Statistics and Computing}, 24, 547--557.

@@ -16,18 +16,35 @@ rig2(n, numerator, df)
 }
 \details{
   One uniform of R's random number stream seeds a private 64-bit Mersenne
-  Twister from which the \code{n} chi-square variates are drawn, so each call
-  advances R's stream by exactly one uniform (also when \code{n = 0}) and
-  \code{set.seed} makes the draws reproducible. When \code{df} is not
-  positive (or is \code{NaN}) every element is \code{NaN} and nothing is
-  drawn. A negative \code{n} is an error.
+  Twister from which the \code{n} chi-square variates are drawn, so a call with
+  positive \code{df} advances R's stream by exactly one uniform (also when
+  \code{n = 0}) and \code{set.seed} makes the draws reproducible. When
+  \code{df} is not positive (or is \code{NaN}) every element is \code{NaN}
+  and nothing is drawn.
+
+  In a conjugate Gibbs sampler, the error variance of a regression with
+  \eqn{T} observations, residual sum of squares \eqn{SSR} and an
+  inverse-gamma prior with shape \eqn{a} and scale \eqn{b} is drawn by
+  \code{rig2(1, 2 * b + SSR, 2 * a + T)}.
 }
 \value{An \code{n} x 1 matrix.}
+\section{Errors}{
+  A negative \code{n} stops with \samp{n must be non-negative} before any
+  draw.
+}
 \seealso{\code{\link{rgig1}}}
 \examples{
 set.seed(1)
 rig2(5, numerator = 2, df = 4)
 x <- rig2(1000, 3, 6)
 mean(x)   # close to 3 / (6 - 2)
+
+## The error variance of a regression given its coefficients, under an
+## inverse-gamma prior with shape 2 and scale 1.
+x <- rnorm(40)
+y <- 1 + 2 * x + rnorm(40, sd = 0.5)
+ssr <- sum((y - 1 - 2 * x)^2)
+sigma2 <- rig2(1000, 2 * 1 + ssr, 2 * 2 + 40)
+sqrt(mean(sigma2))   # close to 0.5
 }
 \keyword{distribution}

@@ -25,14 +25,28 @@ rmvnorm1_precision_sampler(location, precision_diag, precision_offdiag)
   \eqn{x = L^{-\top}(L^{-1} b + e)}{x = L'^-1 (L^-1 b + e)}.
 
   The \eqn{n} normal values are drawn first from R's uniform stream (polar
-  method), so results are reproducible under \code{\link{set.seed}}. When
-  \code{location} and \code{precision_diag} differ in length the call fails
-  with \dQuote{addition: incompatible matrix dimensions: ...} after those
-  values were drawn. A precision matrix that is not positive definite, or
-  \code{NaN} input, gives \code{NaN} entries without an error.
+  method), so results are reproducible under \code{\link{set.seed}}. A
+  precision matrix that is not positive definite, or \code{NaN} input, gives
+  \code{NaN} entries without an error.
+
+  In a Gibbs sampler for a local-level model \eqn{y_t = \tau_t +
+  \epsilon_t}{y[t] = tau[t] + e[t]}, \eqn{\tau_t = \tau_{t-1} + u_t}{tau[t] =
+  tau[t-1] + u[t]}, with noise variances \eqn{\sigma^2_\epsilon}{s_e} and
+  \eqn{\sigma^2_u}{s_u}, the whole path \eqn{\tau}{tau} given the variances
+  is one call: the precision has diagonal
+  \eqn{1/\sigma^2_\epsilon + (1, 2, \dots, 2, 1)/\sigma^2_u}{1/s_e + (1, 2,
+  ..., 2, 1)/s_u} and off-diagonal \eqn{-1/\sigma^2_u}{-1/s_u}, and the
+  location is \eqn{y/\sigma^2_\epsilon}{y/s_e} (see the examples).
 }
 \value{
   The draw, an \eqn{n \times 1}{n x 1} matrix.
+}
+\section{Errors}{
+  Both after the \eqn{n} normal values are drawn: an empty
+  \code{precision_diag} stops with \samp{precision_diag must have at least
+  one element}, and \code{location} and \code{precision_diag} of different
+  lengths with \samp{addition: incompatible matrix dimensions: ...} (the
+  two lengths, each written as \code{<length>x1}).
 }
 \seealso{\code{\link{cholesky_tridiagonal}}}
 \examples{
@@ -45,5 +59,14 @@ Omega <- diag(rep(2.5, 3)); Omega[abs(row(Omega) - col(Omega)) == 1] <- -1
 draws <- replicate(2000, rmvnorm1_precision_sampler(c(1, 0, 1), rep(2.5, 3), -1)[, 1])
 rowMeans(draws)
 solve(Omega, c(1, 0, 1))
+
+## The local level of the Nile flow given the two noise variances.
+y <- as.numeric(Nile)
+s_e <- 15000
+s_u <- 1500
+n <- length(y)
+tau <- rmvnorm1_precision_sampler(y / s_e, 1 / s_e + c(1, rep(2, n - 2), 1) / s_u,
+                                  -1 / s_u)
+range(tau)
 }
 \keyword{distribution}

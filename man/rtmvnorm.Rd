@@ -55,6 +55,11 @@ the minimum-norm solution of \eqn{D x = t}{D x = t} (through the pseudo-inverse
 of \eqn{D'}), where \eqn{t} is the midpoint of each interval, a point
 \code{1e-8} inside its one finite end, or 0.
 
+Inside a larger Gibbs sampler, one sweep per iteration is obtained with a
+one-row \code{mean}, \code{burnin = 0} and the previous draw as
+\code{initial}; a previous draw within \code{1e-8} of a bound is replaced by
+the point above, so the chain then restarts from there.
+
 All draws come from R's random number stream, so results are reproducible
 under \code{set.seed}. A \code{mean} with no column gives an \eqn{N \times 0}{N x 0}
 result and no draw.
@@ -64,14 +69,19 @@ An \eqn{N \times p}{N x p} matrix of draws, row \eqn{k} for row \eqn{k} of
 \code{mean}.
 }
 \section{Errors}{
-\code{"lower bound must be smaller than upper bound"} when some lower bound is
-not below its upper bound, or a coordinate is left an empty interval during a
-sweep; \code{"chol(): decomposition failed"} when \code{covariance} is not
-positive definite; the linear-algebra library's size-mismatch messages for
-inconsistent shapes; \code{"Mat::row(): index out of bounds"} when
-\code{mean} has no row (\eqn{p \ge 2}{p >= 2}), or when each row gets its own
-chain and \code{lower} has more than one but fewer than \eqn{N} rows (raised
-on reaching the first row without bounds, after the earlier rows were drawn).
+\samp{burnin must be a single number between 0 and 4294967295} and, with one
+column in \code{mean}, the refusal of a \code{D} with several rows, before
+anything else; \samp{lower bound must be smaller than upper bound} when some
+lower bound is not below its upper bound, or a coordinate is left an empty
+interval during a sweep; \samp{chol(): decomposition failed} when
+\code{covariance} is not positive definite; the linear-algebra library's
+size-mismatch messages for inconsistent shapes; \samp{Mat::row(): index out
+of bounds} when \code{mean} has no row (\eqn{p \ge 2}{p >= 2}), or when each
+row gets its own chain and \code{lower} has more than one but fewer than
+\eqn{N} rows (raised on reaching the first row without bounds, after the
+earlier rows were drawn). In one dimension the bounds must have 1 or exactly
+\eqn{N} rows, and the messages are those of \code{\link{rtnormcpp}}. A
+failure during a sweep leaves R's stream advanced by the draws already made.
 }
 \examples{
 ## A correlated pair restricted to the positive quadrant, one chain.

@@ -1,6 +1,6 @@
 \name{rtmvnorm_hmc}
 \alias{rtmvnorm_hmc}
-\title{Truncated multivariate normal draws by exact Hamiltonian Monte Carlo}
+\title{Truncated Multivariate Normal Draws by Exact Hamiltonian Monte Carlo}
 \description{
 Draws a Markov chain from the multivariate normal distribution
 \eqn{N(\mu, \Sigma)}{N(mean, covariance)} restricted to the polyhedron
@@ -32,14 +32,24 @@ of \eqn{\pi/2}{pi/2}, reflecting off every wall it meets; see
 \code{\link{sample_next}}. Kept states are consecutive transitions after the
 burn-in (no thinning).
 
-Shapes are checked first (see \code{\link{validate_dimensions}}), then
-\code{burnin}, then \code{n}, then positive definiteness; none of these
-failures consumes random numbers. A transition that fails 501 attempts stops
-with \code{"Too many loops."}. The chain polls for user interrupts at least
-once per transition.
+The chain polls for user interrupts at least once per transition.
+
+To use it inside a larger Gibbs sampler, call it with \code{n = 1} and
+\code{burnin = 0} at each iteration, passing the previous draw as
+\code{initial}: one transition leaves the conditional distribution invariant.
 }
 \value{
 An \code{n} x \eqn{d} matrix whose rows are the kept draws.
+}
+\section{Errors}{
+Checked in this order, before any random draw: the shapes, with the messages
+of \code{\link{validate_dimensions}} (e.g. \samp{Dimensions of mean and
+covariance do not match.}); \samp{Burn-in must be non-negative.};
+\samp{Number of draws must be non-negative.}; \samp{Covariance must be
+positive definite.} when the Cholesky factorisation of the symmetrised
+covariance fails. A transition that fails 501 attempts (for instance from an
+\code{initial} outside the constraints) stops with \samp{Too many loops.}, and
+the draws made so far are lost with the call.
 }
 \seealso{\code{\link{sample_next}}, \code{\link{transform_initial_point}}}
 \examples{

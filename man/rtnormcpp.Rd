@@ -47,13 +47,20 @@ rtnormcpp(mean, sd, lower, upper)
   under \code{\link{set.seed}}; with \code{lower = -Inf} and
   \code{upper = Inf} the result equals \code{rnorm(n, mean, sd)}.
 
-  The bounds are checked before any draw; on failure R's random number
-  stream is left untouched. The function also refuses an \code{sd} that is
-  not a positive finite number and infinite means, for which no sensible
-  draw exists.
 }
 \value{
   A double matrix with \eqn{n} rows and one column.
+}
+\section{Errors}{
+  All arguments are checked before any draw, so a failed call leaves R's
+  random number stream untouched:
+  \samp{lower must be a row vector or have the same number of rows as mean}
+  when \code{lower} has neither length 1 nor the length of \code{mean};
+  \samp{lower and upper must have the same number of rows} when their lengths
+  differ; \samp{lower bound must be smaller than upper bound} when some lower
+  bound is not below its upper bound; \samp{`sd` must be a positive finite
+  number} and \samp{`mean` must not contain infinite values}, for which no
+  sensible draw exists.
 }
 \references{
   Robert, C. P. (1995). Simulation of truncated normal variables.

@@ -1,6 +1,6 @@
 \name{sample_variances_horseshoe}
 \alias{sample_variances_horseshoe}
-\title{One Gibbs update of the variances of a horseshoe prior}
+\title{One Gibbs Update of the Variances of a Horseshoe Prior}
 \description{
 Draws, given the current coefficients, new local variances and their auxiliary
 variables, then a new global variance and its auxiliary variable, from their
@@ -48,15 +48,13 @@ are found only in the returned list, which is the way to obtain all updated
 values. Entries of \code{theta} and \code{nu} beyond the \eqn{n}-th are neither
 read nor changed.
 
-\strong{Failures.} A \code{nu} shorter than \code{coefficients} is reported
-before the draws for the first missing index, a \code{theta} shorter than
-\code{coefficients} after the draw for it, both with
-\code{"Mat::operator(): index out of bounds"}. A gamma scale that is not
-positive (for instance a zero entry of \code{nu}, or a negative \code{varpi})
-stops the update with
-\code{"randg(): incorrect distribution parameters; a and b must be greater than zero"}.
-A failure leaves behind the entries of \code{theta} and \code{nu} already
-updated, and R's stream advanced by the draws already made.
+Because R does not copy a vector on assignment, a variable assigned from
+\code{theta} before the call (\code{old <- theta}, or an element of a list of
+stored draws) changes with it. To keep the draws of a chain, store copies, for
+instance rows of a matrix (\code{draws[s, ] <- theta}) or the elements of the
+returned list, which are new objects; pass \code{theta + 0} to leave the
+argument itself untouched. \code{theta} and \code{nu} must be different
+objects.
 }
 \value{
 A list with five elements, in this order:
@@ -67,18 +65,43 @@ A list with five elements, in this order:
   \item{nu}{the whole updated \code{nu}, as a one-column matrix.}
   \item{varpi}{the new auxiliary variable of the global variance.}
 }
+\section{Errors}{
+A \code{nu} shorter than \code{coefficients} is reported before the draws for
+the first missing index, a \code{theta} shorter than \code{coefficients} after
+the draw for it, both with \samp{Mat::operator(): index out of bounds}. A gamma
+scale that is not positive or is \code{NaN} (for instance from a zero entry of
+\code{nu}, a negative \code{varpi}, or \code{zeta = 0} with a zero
+coefficient) stops the update with
+\samp{randg(): incorrect distribution parameters; a and b must be greater than zero}.
+A failure leaves behind the entries of \code{theta} and \code{nu} already
+updated, and R's stream advanced by the draws already made.
+}
 \examples{
-set.seed(1)
-beta <- c(0.02, -1.5, 0.3, 2.4)
+## One step: the variances given fixed coefficients.
 theta <- rep(1, 4)
 nu <- rep(1, 4)
-zeta <- 1
-varpi <- 1
-for (sweep in 1:5) {
-  upd <- sample_variances_horseshoe(beta, theta, zeta, nu, varpi)
-  zeta <- upd$zeta     # the scalars come back in the list only
-  varpi <- upd$varpi
-}
-theta                  # updated in place
+set.seed(1)
+upd <- sample_variances_horseshoe(c(0.02, -1.5, 0.3, 2.4), theta, 1, nu, 1)
 upd$V_i
+theta                  # updated in place: equal to upd$theta
+upd$zeta               # the scalars come back in the list only
+
+## Inside a Gibbs sampler for a regression y = X beta + e, e ~ N(0, 1),
+## with a horseshoe prior on beta.
+set.seed(2)
+X <- matrix(rnorm(200), 50, 4)
+y <- X \%*\% c(2, 0, 0, -1) + rnorm(50)
+theta <- rep(1, 4); nu <- rep(1, 4); zeta <- 1; varpi <- 1
+V <- theta * zeta
+keep <- matrix(NA_real_, 500, 4)
+for (s in 1:500) {
+  R <- chol(crossprod(X) + diag(1 / V))   # posterior precision of beta
+  beta <- backsolve(R, forwardsolve(t(R), crossprod(X, y)) + rnorm(4))[, 1]
+  upd <- sample_variances_horseshoe(beta, theta, zeta, nu, varpi)
+  zeta <- upd$zeta
+  varpi <- upd$varpi
+  V <- upd$V_i[, 1]
+  keep[s, ] <- beta
+}
+round(colMeans(keep[-(1:100), ]), 2)     # the zero coefficients are shrunk
 }

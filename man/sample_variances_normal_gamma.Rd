@@ -1,6 +1,6 @@
 \name{sample_variances_normal_gamma}
 \alias{sample_variances_normal_gamma}
-\title{One Gibbs update of the variances of a normal-gamma prior}
+\title{One Gibbs Update of the Variances of a Normal-Gamma Prior}
 \description{
 Draws, given the current coefficients, new local variances from their
 generalised inverse Gaussian full conditionals, optionally keeps each above a
@@ -19,15 +19,20 @@ sample_variances_normal_gamma(coefficients, theta_tilde, zeta, NG_a, NG_a_grid,
   \item{theta_tilde}{numeric vector of at least \eqn{n} local variances.
     \strong{Overwritten in place} when it is a double vector; see Details.}
   \item{zeta}{the global variance \eqn{\zeta}, a single number; not changed.}
-  \item{NG_a}{the shape \eqn{a} of the prior, a single number; not changed.}
-  \item{NG_a_grid}{numeric vector of candidate values for \eqn{a}; read only
-    when \code{hyperprior} is true (it may then not be empty).}
+  \item{NG_a}{the shape \eqn{a} of the prior, a single positive number; not
+    changed.}
+  \item{NG_a_grid}{numeric vector of positive candidate values for \eqn{a};
+    read only when \code{hyperprior} is true, and then it must not be empty.
+    Without the hyperprior it may be anything numeric, e.g.
+    \code{numeric(0)}.}
   \item{zeta_prior_shape, zeta_prior_scale}{shape and scale of the inverse
     gamma prior of \eqn{\zeta}.}
   \item{hyperprior}{logical: whether a new \eqn{a} is drawn from
     \code{NG_a_grid} (\code{NA} counts as \code{TRUE}).}
-  \item{min_share}{floor on each local variance's share of their total; no
-    floor unless it is greater than 0.}
+  \item{min_share}{floor on each local variance's share of the total of all
+    entries of \code{theta_tilde}, a single number such as \code{1e-4}; no
+    floor unless it is greater than 0 (0, a negative value or \code{NA}
+    switch it off).}
 }
 \details{
 The model: \eqn{\beta_i \mid v_i \sim N(0, v_i)}{beta_i | v_i ~ N(0, v_i)},
@@ -65,20 +70,11 @@ copy first, and then nothing is written back. \code{zeta} and \code{NG_a} are
 never written back: their new values are found only in the returned list,
 which is the way to obtain them.
 
-\strong{Failures.} Invalid GIG parameters stop with
-\code{"do_rgig1 invalid input."}; a \code{theta_tilde} shorter than
-\code{coefficients} with \code{"Mat::operator(): index out of bounds"} (after
-the draw for the first missing index); a shape or scale of the global draw that
-is not positive with
-\code{"randg(): incorrect distribution parameters; a and b must be greater than zero"};
-an empty \code{NG_a_grid} with the hyperprior on with
-\code{"Mat::max(): object has no elements"}; non-finite grid probabilities (for
-instance from a negative grid value) with
-\code{"sample_V_i_NG (NG_a = 'hyperprior'): non-finite weights"}; and
-probabilities that sum to zero with
-\code{"sample_V_i_NG (NG_a = 'hyperprior'): zero weights"}. A failure leaves
-behind the local variances already written (and the floor, if applied), and
-R's stream advanced by the draws already made.
+Because R does not copy a vector on assignment, a variable assigned from
+\code{theta_tilde} before the call (or an element of a list of stored draws)
+changes with it. To keep the draws of a chain, store copies, for instance rows
+of a matrix or the elements of the returned list, which are new objects; pass
+\code{theta_tilde + 0} to leave the argument itself untouched.
 }
 \value{
 A list whose first three elements are, in this order:
@@ -92,21 +88,59 @@ follows:
   \item{NG_a}{the new shape drawn from \code{NG_a_grid}.}
 Without the hyperprior step the list has only the first three elements.
 }
+\section{Errors}{
+Invalid GIG parameters (for instance a \code{zeta} that is not positive, a
+negative \code{NG_a}, or a non-finite coefficient) stop with
+\samp{do_rgig1 invalid input.} before the draw; a \code{theta_tilde} shorter
+than \code{coefficients} with \samp{Mat::operator(): index out of bounds} (after
+the draw for the first missing index); a shape or scale of the global draw that
+is not positive with
+\samp{randg(): incorrect distribution parameters; a and b must be greater than zero};
+an empty \code{NG_a_grid} with the hyperprior on with
+\samp{Mat::max(): object has no elements}; non-finite grid probabilities (for
+instance from a negative grid value) with
+\samp{sample_V_i_NG (NG_a = 'hyperprior'): non-finite weights}; and
+probabilities that sum to zero with
+\samp{sample_V_i_NG (NG_a = 'hyperprior'): zero weights}. The last three are
+raised after the global draw. A failure leaves behind the local variances
+already written (and the floor, if applied), and R's stream advanced by the
+draws already made.
+}
 \examples{
-set.seed(1)
-beta <- c(0.02, -1.5, 0.3, 2.4)
+## One step with the hyperprior on the shape a.
 theta_tilde <- rep(1, 4)
-zeta <- 1
-a <- 0.5
-for (sweep in 1:5) {
-  upd <- sample_variances_normal_gamma(beta, theta_tilde, zeta, a,
-                                       NG_a_grid = c(0.1, 0.5, 1),
+set.seed(1)
+upd <- sample_variances_normal_gamma(c(0.02, -1.5, 0.3, 2.4), theta_tilde,
+                                     zeta = 1, NG_a = 0.5,
+                                     NG_a_grid = c(0.1, 0.5, 1),
+                                     zeta_prior_shape = 0.01,
+                                     zeta_prior_scale = 0.01,
+                                     hyperprior = TRUE, min_share = 0)
+theta_tilde            # updated in place: equal to upd$V_i
+upd$zeta               # the scalars come back in the list only
+upd$NG_a
+
+## Inside a Gibbs sampler for a regression y = X beta + e, e ~ N(0, 1),
+## with a normal-gamma prior on beta whose shape is drawn from a grid.
+set.seed(2)
+X <- matrix(rnorm(200), 50, 4)
+y <- X \%*\% c(2, 0, 0, -1) + rnorm(50)
+theta_tilde <- rep(1, 4); zeta <- 1; a <- 0.5
+grid <- seq(0.1, 1, by = 0.1)
+keep <- matrix(NA_real_, 500, 4)
+a_draws <- numeric(500)
+for (s in 1:500) {
+  R <- chol(crossprod(X) + diag(1 / theta_tilde))   # posterior precision
+  beta <- backsolve(R, forwardsolve(t(R), crossprod(X, y)) + rnorm(4))[, 1]
+  upd <- sample_variances_normal_gamma(beta, theta_tilde, zeta, a, grid,
                                        zeta_prior_shape = 0.01,
                                        zeta_prior_scale = 0.01,
-                                       hyperprior = TRUE, min_share = 1e-4)
-  zeta <- upd$zeta     # the scalars come back in the list only
+                                       hyperprior = TRUE, min_share = 1e-8)
+  zeta <- upd$zeta
   a <- upd$NG_a
+  keep[s, ] <- beta
+  a_draws[s] <- a
 }
-theta_tilde            # updated in place
-c(zeta = zeta, NG_a = a)
+round(colMeans(keep[-(1:100), ]), 2)     # the zero coefficients are shrunk
+table(a_draws[-(1:100)])                 # posterior of the shape on the grid
 }

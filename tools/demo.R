@@ -1,4 +1,4 @@
-# Demonstration: two Bayesian samplers built from the package's routines, on
+# Demonstration: three Bayesian samplers built from the package's routines, on
 # data that ships with R.
 #
 # 1. A structural VAR for UK road safety (datasets::Seatbelts, monthly
