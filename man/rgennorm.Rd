@@ -28,13 +28,18 @@ rgennorm(S, B, row_precisions, nu, restrictions, normalise)
 \details{
 With \code{U_i = chol(T * solve(P_i))}, \code{P_i} the symmetric part of
 \code{V_i Omega_i t(V_i)} (computed once per call), row \code{i} becomes
-\code{t(beta) W U_i V_i}. Here \code{w} is the unit vector orthogonal to the
+\code{t(beta) t(W) U_i V_i}. Here \code{w} is the unit vector orthogonal to the
 other rows of \code{B} (from \code{\link{orthogonal_complement_matrix_QK}}),
 \code{W} is an orthogonal basis whose first column is the normalised
 \code{t(w) t(V_i) t(U_i)}, \code{beta[1]} has density proportional to
 \code{|t|^T exp(-T t^2 / 2)} (a random sign times the square root of a
 chi-square variate with \code{T + 1} degrees of freedom divided by \code{T}),
 and the other elements of \code{beta} are normal with variance \code{1/T}.
+Since \code{beta} holds the coordinates of the new row's coefficients in the
+basis \code{W}, the generalised-normal coordinate \code{beta[1]} is the
+component along the direction that moves \code{det(B)}, which makes each row
+an exact draw from its conditional density, proportional to
+\code{|det(B)|^T exp(-b_i P_i t(b_i) / 2)}.
 For every row the draws are, in order: \code{T + 1} standard normals, one
 uniform for the sign, then \code{r_i - 1} standard normals; all come from R's
 random number stream, so results are reproducible under \code{\link{set.seed}}.

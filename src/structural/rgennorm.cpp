@@ -1,11 +1,21 @@
 // Row-by-row sampler of restricted structural matrices.
 //
 // Row i of B is restricted to b_i V_i.  Given the other rows, it is redrawn
-// as beta^T W U_i V_i, where U_i^T U_i = T (V_i Omega_i V_i^T)^{-1},
+// as beta^T W^T U_i V_i, where U_i^T U_i = T (V_i Omega_i V_i^T)^{-1},
 // T = nu - N, W is an orthogonal basis of R^{r_i} whose first column is the
-// normalised image w^T V_i^T U_i^T of the unit direction w orthogonal to the
-// other rows, beta[0] has density proportional to |t|^T exp(-T t^2 / 2)
-// (a signed square root of chi^2_{T+1} / T) and beta[1..] are N(0, 1/T).
+// normalised image w1n = w^T V_i^T U_i^T / |.| of the unit direction w
+// orthogonal to the other rows, beta[0] has density proportional to
+// |t|^T exp(-T t^2 / 2) (a signed square root of chi^2_{T+1} / T) and
+// beta[1..] are N(0, 1/T).
+//
+// Why W^T: with h = beta^T W^T (coordinates of beta in the basis W), the row's
+// component along the determinant direction is h . w1n = beta[0], so the
+// conditional density |det B|^T exp(-b P_i b^T / 2) becomes
+// |beta[0]|^T exp(-T |beta|^2 / 2).  With W itself in place of W^T that holds
+// only when W is symmetric, which the basis from the Householder QR of w1n is
+// for one sign of w1n[0] and not for the other; beta^T W would then put the
+// generalised-normal coordinate on the wrong direction.  For r_i = 1, or
+// whenever W is symmetric, both products are the same.
 #include "checks.h"
 
 #include <cmath>
@@ -67,7 +77,7 @@ arma::cube rgennorm(const int S, arma::mat& B, const arma::cube& row_precisions,
         beta.subvec(1, r - 1) = z2;
       }
 
-      const arma::rowvec b = beta.t() * W * Ui;
+      const arma::rowvec b = beta.t() * W.t() * Ui;
       B.row(i) = b * V;
     }
     draws.slice(s) = B;

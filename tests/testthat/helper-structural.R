@@ -76,7 +76,7 @@ r_rgennorm <- function(S, B, row_precisions, nu, restrictions, normalise = FALSE
       beta <- sqrt(sum(z^2))
       if (runif(1) < 0.5) beta <- -beta
       if (r > 1) beta <- c(beta, r_randn_fill(r - 1) / sqrt(T))
-      B[i, ] <- t(beta) %*% W %*% U[[i]] %*% V
+      B[i, ] <- t(beta) %*% t(W) %*% U[[i]] %*% V
     }
     out[, , s] <- B
   }

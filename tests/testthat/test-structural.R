@@ -316,6 +316,26 @@ test_that("rgennorm with one equation draws +/- sqrt(q / omega) with q chi-squar
   expect_gt(binom.test(sum(draws > 0), length(draws))$p.value, 1e-3)
 })
 
+test_that("rgennorm puts the generalised-normal coordinate on the determinant direction", {
+  # Two equations, no restrictions (V_i = I), Omega_i = I, T = nu - N.  Given
+  # row 2 = r2, the conditional of row 1 is proportional to
+  # |det B|^T exp(-|row 1|^2 / 2), so with w the unit vector orthogonal to r2,
+  # (row 1 . w)^2 is chi-square with T + 1 degrees of freedom, whatever the
+  # orientation of r2 (the signs of the Householder basis built for the draw
+  # differ between the cases below).
+  T <- 20L
+  for (r2 in list(c(0.6, 0.8), c(-0.6, 0.8), c(0.8, -0.6), c(1, 0))) {
+    w <- c(-r2[2], r2[1])
+    set.seed(46)
+    proj <- replicate(1500, {
+      d <- rgennorm(1L, rbind(c(1, 0), r2), array(diag(2), c(2, 2, 2)), T + 2L,
+                    list(diag(2), diag(2)), FALSE)
+      sum(d[1, , 1] * w)
+    })
+    expect_gt(ks.test(proj^2, "pchisq", df = T + 1)$p.value, 1e-3, label = toString(r2))
+  }
+})
+
 test_that("rgennorm with S = 0 or nu = N changes nothing and draws nothing", {
   f <- structural_fixture()
   B <- f$B + 0
