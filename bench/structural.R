@@ -108,7 +108,7 @@ r_gennorm <- function(S, B, row_precisions, nu, restrictions) {
       beta <- sqrt(sum(rnorm(T + 1)^2) / T)
       if (runif(1) < 0.5) beta <- -beta
       if (r > 1) beta <- c(beta, rnorm(r - 1) / sqrt(T))
-      B[i, ] <- t(beta) %*% W %*% U[[i]] %*% V
+      B[i, ] <- t(beta) %*% t(W) %*% U[[i]] %*% V
     }
     out[, , s] <- B
   }
