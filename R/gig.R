@@ -9,5 +9,10 @@ rgig1 <- function(lambda, chi, psi) {
 }
 
 rig2 <- function(n, numerator, df) {
-  .Call(`_Morvantiquelax_rig2`, n, numerator, df)
+  # A negative or missing n is refused by the native routine, with its own
+  # message; a fraction would be truncated there.
+  .check_numbers(n, "n", len = 1L, na = TRUE, whole = TRUE)
+  .check_numbers(numerator, "numerator", len = 1L, finite = TRUE, lower = 0)
+  .check_numbers(df, "df", len = 1L, finite = TRUE, lower = 0, strict = TRUE)
+  c(.Call(`_Morvantiquelax_rig2`, n, numerator, df))
 }

@@ -17,6 +17,15 @@ backward_algorithm <- function(chol_diag, chol_offdiag, rhs) {
   .Call(`_Morvantiquelax_backward_algorithm`, chol_diag, chol_offdiag, rhs)
 }
 
+# One draw, returned as a plain vector.
 rmvnorm1_precision_sampler <- function(location, precision_diag, precision_offdiag) {
-  .Call(`_Morvantiquelax_rmvnorm1_precision_sampler`, location, precision_diag, precision_offdiag)
+  .check_numbers(location, "location")
+  .check_numbers(precision_diag, "precision_diag")
+  .check_numbers(precision_offdiag, "precision_offdiag", len = 1L)
+  if (length(location) != length(precision_diag)) {
+    .arg_error("location", sprintf("have the length of `precision_diag` (%d)",
+                                   length(precision_diag)))
+  }
+  c(.Call(`_Morvantiquelax_rmvnorm1_precision_sampler`, location, precision_diag,
+          precision_offdiag))
 }

@@ -54,6 +54,7 @@ exp_rej <- function(a, b) {
   .Call(`_Morvantiquelax_exp_rej`, a, b)
 }
 
+# The draws come back as a plain vector, one per element of `mean`.
 rtnormcpp <- function(mean, sd, lower, upper) {
   if (.is_scalar_bound(sd) && !isTRUE(sd > 0 && is.finite(sd))) {
     stop("`sd` must be a positive finite number", call. = FALSE)
@@ -63,5 +64,11 @@ rtnormcpp <- function(mean, sd, lower, upper) {
   if ((is.numeric(mean) || is.logical(mean)) && any(is.infinite(mean))) {
     stop("`mean` must not contain infinite values", call. = FALSE)
   }
-  .Call(`_Morvantiquelax_rtnormcpp`, mean, sd, lower, upper)
+  # NaN bounds or means would compare false everywhere and give draws from
+  # the wrong interval.
+  for (name in c("mean", "lower", "upper")) {
+    x <- get(name)
+    if ((is.numeric(x) || is.logical(x)) && anyNA(x)) .arg_error(name, "not contain NA or NaN")
+  }
+  c(.Call(`_Morvantiquelax_rtnormcpp`, mean, sd, lower, upper))
 }

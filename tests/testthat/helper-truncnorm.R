@@ -89,7 +89,7 @@ r_rtnorm <- function(mean, sd, lower, upper) {
     h <- r_standard_tnorm((lo - mean[j]) / sd, (up - mean[j]) / sd)
     out[j] <- h * sd + mean[j]
   }
-  matrix(out, ncol = 1)
+  out
 }
 
 # Exact CDF of N(mean, sd^2) truncated to [lower, upper], computed on the

@@ -138,7 +138,7 @@ test_that("a NaN makes two rows different: a chain per row", {
   L <- t(chol(S2))
   run <- function(mean, lower) {
     set.seed(7)
-    x <- rtmvnorm(mean, S2, diag(2), lower, matrix(Inf, 2, 2), matrix(0, 2, 2), 3)
+    x <- native_rtmvnorm(mean, S2, diag(2), lower, matrix(Inf, 2, 2), matrix(0, 2, 2), 3)
     list(x = x, after = runif(1))
   }
   set.seed(7)
@@ -229,7 +229,7 @@ test_that("failures before any draw leave the stream untouched", {
     args <- modifyList(case[[1]], case[[2]])
     set.seed(11)
     before <- stream_state()
-    expect_error(do.call(rtmvnorm, args), case[[3]], fixed = TRUE)
+    expect_error(do.call(native_rtmvnorm, args), case[[3]], fixed = TRUE)
     expect_identical(stream_state(), before, info = case[[3]])
   }
   # Nothing drawn for a mean without columns: an N x 0 result at once.

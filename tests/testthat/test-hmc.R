@@ -195,7 +195,7 @@ test_that("a transition that cannot succeed stops after 501 attempts", {
   expect_identical(after, stream_state())
   # Two walls that no point satisfies, in the driver.
   set.seed(3)
-  expect_error(rtmvnorm_hmc(1L, c(0, 0), diag(2), c(0, 0), rbind(c(1, 0), c(-1, 0)),
+  expect_error(native("rtmvnorm_hmc")(1L, c(0, 0), diag(2), c(0, 0), rbind(c(1, 0), c(-1, 0)),
                             c(-1, -1), 0L),
                "Too many loops.", fixed = TRUE)
   after <- stream_state()
@@ -261,7 +261,7 @@ test_that("rtmvnorm_hmc validates shapes, then burn-in, then n, before any draw"
   for (case in cases) {
     set.seed(1)
     before <- stream_state()
-    expect_error(do.call(rtmvnorm_hmc, modifyList(good, case$change)), case$message,
+    expect_error(do.call(native("rtmvnorm_hmc"), modifyList(good, case$change)), case$message,
                  fixed = TRUE)
     expect_identical(stream_state(), before)
   }

@@ -149,7 +149,7 @@ test_that("with identity precision and zero location the draw is the normal fill
     set.seed(100 + n)
     e <- r_randn_fill(n)
     expect_identical(stream_state(), after, label = paste("stream after n =", n))
-    expect_identical(x, matrix(e, n, 1), label = paste("draw for n =", n))
+    expect_identical(x, e, label = paste("draw for n =", n))
   }
 })
 
@@ -165,7 +165,7 @@ test_that("the draw is L^-T (L^-1 b + e) with e from the normal fill", {
     e <- r_randn_fill(n)
     expect_identical(stream_state(), after)
     L <- t(chol(tridiag(k$d, k$c)))
-    expect_equal(x[, 1], backsolve(t(L), forwardsolve(L, k$b) + e), tolerance = 1e-12)
+    expect_equal(x, backsolve(t(L), forwardsolve(L, k$b) + e), tolerance = 1e-12)
     # same seed, same draw
     set.seed(7)
     expect_identical(rmvnorm1_precision_sampler(k$b, k$d, k$c), x)
@@ -175,12 +175,12 @@ test_that("the draw is L^-T (L^-1 b + e) with e from the normal fill", {
   x <- rmvnorm1_precision_sampler(c(2, -1, 3), c(4, 0.25, 9), 0)
   set.seed(8)
   e <- r_randn_fill(3)
-  expect_equal(x[, 1], c(2, -1, 3) / c(4, 0.25, 9) + e / sqrt(c(4, 0.25, 9)))
+  expect_equal(x, c(2, -1, 3) / c(4, 0.25, 9) + e / sqrt(c(4, 0.25, 9)))
 })
 
 test_that("a size mismatch fails after the normal values were drawn", {
   set.seed(9)
-  expect_error(rmvnorm1_precision_sampler(rep(0, 4), rep(1, 3), 0),
+  expect_error(native("rmvnorm1_precision_sampler")(rep(0, 4), rep(1, 3), 0),
                "addition: incompatible matrix dimensions: 3x1 and 4x1", fixed = TRUE)
   after <- stream_state()
   set.seed(9)
@@ -188,7 +188,7 @@ test_that("a size mismatch fails after the normal values were drawn", {
   expect_identical(stream_state(), after)
 
   set.seed(10)
-  expect_error(rmvnorm1_precision_sampler(rep(0, 3), rep(1, 4), 0),
+  expect_error(native("rmvnorm1_precision_sampler")(rep(0, 3), rep(1, 4), 0),
                "addition: incompatible matrix dimensions: 4x1 and 3x1", fixed = TRUE)
   after <- stream_state()
   set.seed(10)
@@ -199,12 +199,12 @@ test_that("a size mismatch fails after the normal values were drawn", {
 test_that("an empty precision is rejected; the fill of location comes first", {
   set.seed(12)
   before <- stream_state()
-  expect_error(rmvnorm1_precision_sampler(numeric(0), numeric(0), 1),
+  expect_error(native("rmvnorm1_precision_sampler")(numeric(0), numeric(0), 1),
                "precision_diag must have at least one element", fixed = TRUE)
   expect_identical(stream_state(), before)
 
   set.seed(13)
-  expect_error(rmvnorm1_precision_sampler(c(1, 2), numeric(0), 1),
+  expect_error(native("rmvnorm1_precision_sampler")(c(1, 2), numeric(0), 1),
                "precision_diag must have at least one element", fixed = TRUE)
   after <- stream_state()
   set.seed(13)
@@ -221,7 +221,7 @@ test_that("draws have mean Omega^-1 b, covariance Omega^-1 and normal margins", 
   mu <- solve(Omega, b)
   N <- 4000
   set.seed(14)
-  draws <- t(vapply(seq_len(N), function(i) rmvnorm1_precision_sampler(b, d, c0)[, 1],
+  draws <- t(vapply(seq_len(N), function(i) rmvnorm1_precision_sampler(b, d, c0),
                     numeric(4)))
   expect_true(all(abs(colMeans(draws) - mu) < 4 * sqrt(diag(Sigma) / N)))
   se_cov <- sqrt((outer(diag(Sigma), diag(Sigma)) + Sigma^2) / N)
@@ -236,6 +236,6 @@ test_that("draws have mean Omega^-1 b, covariance Omega^-1 and normal margins", 
 
   # n = 1 draws from the odd branch of the fill: N(b / p, 1 / p)
   set.seed(15)
-  x1 <- vapply(seq_len(N), function(i) rmvnorm1_precision_sampler(3, 4, 0.5)[1, 1], 0)
+  x1 <- vapply(seq_len(N), function(i) rmvnorm1_precision_sampler(3, 4, 0.5), 0)
   expect_gt(ks.test(x1, "pnorm", mean = 0.75, sd = 0.5)$p.value, 0.001)
 })

@@ -33,7 +33,7 @@ test_that("the horseshoe update writes theta and nu in place, zeta and varpi onl
   zeta <- 2
   varpi <- 0.5
   set.seed(3)
-  res <- sample_variances_horseshoe(c(1, -1, 0.5), theta, zeta, nu, varpi)
+  res <- native("sample_variances_horseshoe")(c(1, -1, 0.5), theta, zeta, nu, varpi)
   expect_identical(theta, as.vector(res$theta))
   expect_identical(nu, as.vector(res$nu))
   expect_identical(theta_alias, theta)  # the same R object, seen through every binding
@@ -46,7 +46,7 @@ test_that("the horseshoe update writes theta and nu in place, zeta and varpi onl
   theta_int <- 1:3
   nu_int <- c(1L, 1L, 1L)
   set.seed(3)
-  res_int <- sample_variances_horseshoe(c(1, -1, 0.5), theta_int, 2L, nu_int, 1L)
+  res_int <- native("sample_variances_horseshoe")(c(1, -1, 0.5), theta_int, 2L, nu_int, 1L)
   expect_identical(theta_int, 1:3)
   expect_identical(nu_int, c(1L, 1L, 1L))
   set.seed(3)
@@ -71,7 +71,7 @@ test_that("horseshoe failures carry their messages and leave the earlier updates
     theta <- cs$theta + 0
     nu <- cs$nu + 0
     set.seed(5)
-    expect_error(sample_variances_horseshoe(b, theta, cs$zeta, nu, cs$varpi), cs$msg, fixed = TRUE)
+    expect_error(native("sample_variances_horseshoe")(b, theta, cs$zeta, nu, cs$varpi), cs$msg, fixed = TRUE)
     after <- stream_state()
     expect_identical(after, state_after_uniforms(5, cs$uniforms))
     # what the R version draws up to the failure is what stayed in theta and nu
@@ -84,10 +84,10 @@ test_that("horseshoe failures carry their messages and leave the earlier updates
   }
   # zeta = 0 with a zero coefficient: 0 / 0 scale, nothing drawn
   set.seed(5)
-  expect_error(sample_variances_horseshoe(c(0, 1), c(1, 1), 0, c(1, 1), 1), randg, fixed = TRUE)
+  expect_error(native("sample_variances_horseshoe")(c(0, 1), c(1, 1), 0, c(1, 1), 1), randg, fixed = TRUE)
   expect_identical(stream_state(), state_after_uniforms(5, 0))
   # the messages reach R unchanged, without a prefix
-  err <- tryCatch(sample_variances_horseshoe(1, 1, 1, numeric(0), 1), error = identity)
+  err <- tryCatch(native("sample_variances_horseshoe")(1, 1, 1, numeric(0), 1), error = identity)
   expect_identical(conditionMessage(err), index)
 })
 
@@ -116,7 +116,7 @@ test_that("horseshoe draws follow their full conditionals", {
 
 # ---- normal-gamma ----------------------------------------------------------------
 
-ng_call <- function(args) do.call(sample_variances_normal_gamma, args)
+ng_call <- function(args) do.call(native("sample_variances_normal_gamma"), args)
 ng_r <- function(args) do.call(r_normal_gamma, args)
 ng_args <- function(coefficients, theta_tilde = rep(1, length(coefficients)), zeta = 1, NG_a = 1,
                     NG_a_grid = c(0.5, 1, 2), zeta_prior_shape = 1, zeta_prior_scale = 1,
@@ -170,7 +170,7 @@ test_that("the normal-gamma update writes theta_tilde in place and nothing else"
   zeta <- 0.5
   NG_a <- 1
   set.seed(4)
-  res <- sample_variances_normal_gamma(c(1, -2, 0.3), theta_tilde, zeta, NG_a, c(0.5, 2), 1, 1,
+  res <- native("sample_variances_normal_gamma")(c(1, -2, 0.3), theta_tilde, zeta, NG_a, c(0.5, 2), 1, 1,
                                        TRUE, 0)
   expect_identical(theta_tilde, as.vector(res$theta_tilde))
   expect_false(identical(theta_tilde, c(1, 1, 1)))
@@ -180,7 +180,7 @@ test_that("the normal-gamma update writes theta_tilde in place and nothing else"
 
   theta_int <- c(1L, 1L, 1L)
   set.seed(4)
-  res_int <- sample_variances_normal_gamma(c(1, -2, 0.3), theta_int, zeta, NG_a, c(0.5, 2), 1, 1,
+  res_int <- native("sample_variances_normal_gamma")(c(1, -2, 0.3), theta_int, zeta, NG_a, c(0.5, 2), 1, 1,
                                            TRUE, 0)
   expect_identical(theta_int, c(1L, 1L, 1L))
   expect_identical(res_int, res)

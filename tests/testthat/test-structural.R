@@ -80,8 +80,8 @@ test_that("rhaar1 of order 0 draws nothing, and bad orders fail before drawing",
   before <- stream_state()
   expect_identical(rhaar1(0), matrix(0, 0, 0))
   expect_identical(stream_state(), before)
-  expect_error(rhaar1(-1), size_message, fixed = TRUE)
-  expect_error(rhaar1(65536), size_message, fixed = TRUE)
+  expect_error(native("rhaar1")(-1), size_message, fixed = TRUE)
+  expect_error(native("rhaar1")(65536), size_message, fixed = TRUE)
   expect_identical(stream_state(), before)
 })
 
@@ -187,7 +187,7 @@ test_that("normalisation_wz2003 restores the benchmark and writes into a double 
   draws <- array(0, c(3, 3, 4))
   for (s in 1:4) draws[, , s] <- signs[s, ] * benchmark
   alias <- draws
-  out <- normalisation_wz2003(draws, benchmark)
+  out <- native("normalisation_wz2003")(draws, benchmark)
   for (s in 1:4) expect_equal(out[, , s], benchmark)
   expect_identical(draws, out)  # written in place ...
   expect_identical(alias, out)  # ... into the object both names share
@@ -235,7 +235,7 @@ test_that("normalisation_wz2003 edge cases: N = 1, zero slices, singular benchma
                "subtraction: incompatible matrix dimensions: 2x2 and 3x3", fixed = TRUE)
   # a failure at slice 2 leaves slice 1 normalised and slices 2, 3 untouched
   draws <- array(c(-1, 0, 0, -1, 1, 1, 1, 1, -2, 0, 0, -2), c(2, 2, 3))
-  expect_error(normalisation_wz2003(draws, diag(2)), "inv(): matrix is singular", fixed = TRUE)
+  expect_error(native("normalisation_wz2003")(draws, diag(2)), "inv(): matrix is singular", fixed = TRUE)
   expect_identical(draws, array(c(1, 0, 0, 1, 1, 1, 1, 1, -2, 0, 0, -2), c(2, 2, 3)))
 })
 
@@ -260,7 +260,7 @@ test_that("rgennorm reproduces an R version of its steps and its use of the stre
   for (normalise in c(FALSE, TRUE)) {
     B <- f$B + 0
     set.seed(41)
-    out <- rgennorm(4L, B, f$row_precisions, f$nu, f$restrictions[1:3], normalise)
+    out <- native("rgennorm")(4L, B, f$row_precisions, f$nu, f$restrictions[1:3], normalise)
     after <- stream_state()
     set.seed(41)
     expected <- r_rgennorm(4L, f$B, f$row_precisions, f$nu, f$restrictions, normalise)
@@ -288,9 +288,9 @@ test_that("rgennorm normalised draws are the unnormalised ones with rows negated
   B1 <- f$B + 0
   B2 <- f$B + 0
   set.seed(43)
-  raw <- rgennorm(5L, B1, f$row_precisions, f$nu, f$restrictions, FALSE)
+  raw <- native("rgennorm")(5L, B1, f$row_precisions, f$nu, f$restrictions, FALSE)
   set.seed(43)
-  normalised <- rgennorm(5L, B2, f$row_precisions, f$nu, f$restrictions, TRUE)
+  normalised <- native("rgennorm")(5L, B2, f$row_precisions, f$nu, f$restrictions, TRUE)
   expect_identical(B1, B2)
   expect_equal(normalised, r_wz2003(raw, sign(diag(B1)) * B1))
   for (s in 1:5) expect_equal(abs(normalised[, , s]), abs(raw[, , s]))
@@ -301,7 +301,7 @@ test_that("rgennorm with one equation draws +/- sqrt(q / omega) with q chi-squar
   nu <- 4L
   B <- matrix(1)
   set.seed(44)
-  out <- rgennorm(3L, B, array(omega, c(1, 1, 1)), nu, list(matrix(1)), FALSE)
+  out <- native("rgennorm")(3L, B, array(omega, c(1, 1, 1)), nu, list(matrix(1)), FALSE)
   set.seed(44)
   expected <- sapply(1:3, function(s) {
     q <- sum(r_randn_fill(nu)^2)
@@ -341,11 +341,11 @@ test_that("rgennorm with S = 0 or nu = N changes nothing and draws nothing", {
   B <- f$B + 0
   set.seed(46)
   before <- stream_state()
-  expect_identical(rgennorm(0L, B, f$row_precisions, f$nu, f$restrictions, FALSE), array(0, c(3, 3, 0)))
-  expect_identical(rgennorm(0L, B, f$row_precisions, f$nu, f$restrictions, TRUE), array(0, c(3, 3, 0)))
-  expect_error(rgennorm(0L, matrix(0, 3, 3), f$row_precisions, f$nu, f$restrictions, TRUE),
+  expect_identical(native("rgennorm")(0L, B, f$row_precisions, f$nu, f$restrictions, FALSE), array(0, c(3, 3, 0)))
+  expect_identical(native("rgennorm")(0L, B, f$row_precisions, f$nu, f$restrictions, TRUE), array(0, c(3, 3, 0)))
+  expect_error(native("rgennorm")(0L, matrix(0, 3, 3), f$row_precisions, f$nu, f$restrictions, TRUE),
                "inv(): matrix is singular", fixed = TRUE)
-  expect_error(rgennorm(2L, B, f$row_precisions, 3L, f$restrictions, FALSE),
+  expect_error(native("rgennorm")(2L, B, f$row_precisions, 3L, f$restrictions, FALSE),
                "chol(): decomposition failed", fixed = TRUE)
   expect_identical(B, f$B)
   expect_identical(stream_state(), before)
@@ -355,11 +355,11 @@ test_that("rgennorm writes into a double B but not into an integer one", {
   f <- structural_fixture()
   B <- f$B + 0
   alias <- B
-  out <- rgennorm(1L, B, f$row_precisions, f$nu, f$restrictions, FALSE)
+  out <- native("rgennorm")(1L, B, f$row_precisions, f$nu, f$restrictions, FALSE)
   expect_identical(B, out[, , 1])
   expect_identical(alias, B)
   B_int <- matrix(c(3L, 1L, 0L, 0L, 2L, 1L, 1L, 0L, 4L), 3)
-  rgennorm(1L, B_int, f$row_precisions, f$nu, f$restrictions, FALSE)
+  native("rgennorm")(1L, B_int, f$row_precisions, f$nu, f$restrictions, FALSE)
   expect_identical(B_int, matrix(c(3L, 1L, 0L, 0L, 2L, 1L, 1L, 0L, 4L), 3))
 })
 
@@ -395,11 +395,11 @@ test_that("rgennorm reports ill-shaped arguments with the dependency's messages"
     list(B, array(0, c(0, 0, 0)), list(), "Mat::init(): size is fixed and hence cannot be changed")
   )
   for (case in cases) {
-    expect_error(rgennorm(1L, case[[1]], case[[2]], f$nu, case[[3]], FALSE), case[[4]], fixed = TRUE)
+    expect_error(native("rgennorm")(1L, case[[1]], case[[2]], f$nu, case[[3]], FALSE), case[[4]], fixed = TRUE)
   }
   # a failure at row 2 keeps row 1, already drawn, in the caller's B
   B <- diag(3)
-  expect_error(rgennorm(1L, B, P, f$nu, list(diag(3), matrix(0, 0, 3), diag(3)), FALSE),
+  expect_error(native("rgennorm")(1L, B, P, f$nu, list(diag(3), matrix(0, 0, 3), diag(3)), FALSE),
                "Mat::tail_cols(): size out of bounds", fixed = TRUE)
   expect_false(identical(B[1, ], c(1, 0, 0)))
   expect_identical(B[2:3, ], diag(3)[2:3, ])

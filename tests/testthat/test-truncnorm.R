@@ -92,21 +92,20 @@ test_that("untruncated and one-sided edge cases", {
   got <- rtnormcpp(c(0, 1, 5), 3, -Inf, Inf)
   after <- stream_state()
   set.seed(9)
-  expect_equal(got, matrix(rnorm(3, c(0, 1, 5), 3), ncol = 1), tolerance = 1e-14)
+  expect_equal(got, rnorm(3, c(0, 1, 5), 3), tolerance = 1e-14)
   expect_identical(stream_state(), after)
 
   # Upper bound far above the mean: the first normal draw, negated.
   set.seed(10)
   got <- rtnormcpp(c(0, 2), 1.5, -Inf, 10)
   set.seed(10)
-  expect_equal(got, matrix(c(0, 2) - 1.5 * rnorm(2), ncol = 1), tolerance = 1e-14)
+  expect_equal(got, c(0, 2) - 1.5 * rnorm(2), tolerance = 1e-14)
 
-  # No means: an empty 0 x 1 result and no draw.
+  # No means: an empty result and no draw.
   set.seed(11)
   before <- stream_state()
-  expect_identical(rtnormcpp(numeric(0), 1, 0, 1), matrix(numeric(0), ncol = 1))
-  expect_identical(rtnormcpp(numeric(0), 1, numeric(0), numeric(0)),
-                   matrix(numeric(0), ncol = 1))
+  expect_identical(rtnormcpp(numeric(0), 1, 0, 1), numeric(0))
+  expect_identical(rtnormcpp(numeric(0), 1, numeric(0), numeric(0)), numeric(0))
   expect_identical(stream_state(), before)
 })
 

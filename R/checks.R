@@ -1,0 +1,72 @@
+# Argument checks shared by the R functions.  Each check stops, before
+# anything is drawn, with a message that names the argument; the call itself
+# is left out of the condition so that the message reads the same wherever
+# the function was called from.
+
+.arg_error <- function(name, what) {
+  stop(sprintf("`%s` must %s", name, what), call. = FALSE)
+}
+
+# Checks that `x` holds numbers (numeric or logical storage) and, optionally,
+#   len      exact length (1: "a single number"),
+#   min_len  least length,
+#   na       whether NA/NaN may occur,
+#   finite   whether +-Inf is refused,
+#   whole    whether the values must be whole numbers (counts),
+#   lower    a lower limit, reached (>=) or, with `strict`, exceeded (>).
+# Returns `x` invisibly.
+.check_numbers <- function(x, name, len = NULL, min_len = NULL, na = FALSE,
+                           finite = FALSE, whole = FALSE, lower = NULL,
+                           strict = FALSE) {
+  single <- identical(len, 1L) || identical(len, 1)
+  if (!(is.numeric(x) || is.logical(x))) {
+    .arg_error(name, if (single) "be a single number" else "be numeric")
+  }
+  if (!is.null(len) && length(x) != len) {
+    .arg_error(name, if (single) "be a single number" else sprintf("have length %d", len))
+  }
+  if (!is.null(min_len) && length(x) < min_len) {
+    .arg_error(name, sprintf("have at least %d elements", min_len))
+  }
+  if (!na && anyNA(x)) .arg_error(name, "not contain NA or NaN")
+  v <- x[!is.na(x)]
+  if (finite && any(is.infinite(v))) .arg_error(name, "contain finite numbers only")
+  if (whole && any(is.finite(v) & v != round(v))) {
+    .arg_error(name, if (single) "be a whole number" else "contain whole numbers only")
+  }
+  if (!is.null(lower)) {
+    bad <- if (strict) v <= lower else v < lower
+    if (any(bad)) {
+      what <- if (lower == 0) {
+        if (strict) "positive" else "non-negative"
+      } else {
+        sprintf(if (strict) "greater than %g" else "at least %g", lower)
+      }
+      .arg_error(name, paste("be", what))
+    }
+  }
+  invisible(x)
+}
+
+# A count: a single non-negative whole number that fits the native int.
+.check_count <- function(x, name, max = .Machine$integer.max) {
+  .check_numbers(x, name, len = 1L, finite = TRUE, whole = TRUE, lower = 0)
+  if (x > max) .arg_error(name, sprintf("be at most %.0f", max))
+  invisible(x)
+}
+
+# A fresh double copy of a numeric argument.  Arithmetic always allocates a
+# new vector, so the native routines that write into their arguments write
+# into this copy and never into an object of the caller (an assignment or
+# `x[] <- x` would share or reuse the caller's storage).
+.fresh <- function(x) x + 0
+
+# A vector where a one-row matrix is expected: vectors become one-row
+# matrices; matrices are passed on as they are.
+.as_row <- function(x) if (is.null(dim(x)) && (is.numeric(x) || is.logical(x))) matrix(x, nrow = 1L) else x
+
+# A single TRUE or FALSE.
+.check_flag <- function(x, name) {
+  if (!is.logical(x) || length(x) != 1L || is.na(x)) .arg_error(name, "be TRUE or FALSE")
+  invisible(x)
+}
