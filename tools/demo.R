@@ -22,25 +22,78 @@
 #    (rmvnorm1_precision_sampler), the two variances from their inverse-gamma
 #    conditionals (rig2).
 #
+# Every sampler runs several chains in parallel with the future framework:
+# each chain is one future, and future.apply gives each its own L'Ecuyer-CMRG
+# random-number stream (future.seed = TRUE), so the results are reproducible
+# and do not depend on how many workers run them or where.  Convergence across
+# chains is reported as R-hat and effective sample sizes (posterior package).
+# By default the chains run in background R sessions on this machine
+# (plan(multisession)); on a cluster only the plan() line below changes.
+#
 # Results are printed; the plot goes to demo-output/demo.png.
 #
-#   Rscript tools/demo.R [iterations]
+#   Rscript tools/demo.R [iterations per chain] [chains]
 
 source(file.path(local({
   a <- commandArgs(trailingOnly = FALSE)
   dirname(sub("^--file=", "", a[grep("^--file=", a)][1]))
 }), "deps.R"))
-invisible(install_morvantiquelax())
-suppressPackageStartupMessages(library(Morvantiquelax))
+lib <- install_morvantiquelax(extra = c("future", "future.apply", "posterior"))
+# Background R sessions find the freshly built package through R_LIBS.
+Sys.setenv(R_LIBS = paste(unique(c(lib, .libPaths())), collapse = .Platform$path.sep))
+suppressPackageStartupMessages({
+  library(Morvantiquelax)
+  library(future)
+  library(future.apply)
+  library(posterior)
+})
 
 args <- commandArgs(trailingOnly = TRUE)
-n_iter <- if (length(args)) as.integer(args[1]) else 4000L
+n_iter <- if (length(args) >= 1) as.integer(args[1]) else 1500L   # per chain
+n_chains <- if (length(args) >= 2) as.integer(args[2]) else 4L
 n_burn <- n_iter %/% 4L
 out_dir <- file.path(root_dir(), "demo-output")
 dir.create(out_dir, showWarnings = FALSE)
+
+# Where the chains run.  Background R sessions on this machine by default; the
+# same code runs elsewhere by changing only this line, for example
+#   plan(future.callr::callr)                           # fresh R processes
+#   plan(future.mirai::mirai_multisession)              # mirai daemons
+#   plan(cluster, workers = c("node1", "node2"))        # other machines, over SSH
+#   plan(future.batchtools::batchtools_slurm)           # Slurm jobs (also _sge, _pbs, _lsf)
+plan(multisession, workers = max(1L, min(n_chains, parallelly::availableCores())))
 set.seed(20261215)
 
+# Runs `chain(k)` for k = 1..n_chains in parallel, one random-number stream per
+# chain, and returns the list of results with the wall time.
+run_chains <- function(chain) {
+  t0 <- proc.time()[["elapsed"]]
+  res <- future_lapply(seq_len(n_chains), chain, future.seed = TRUE,
+                       future.packages = "Morvantiquelax")
+  list(chains = res, seconds = proc.time()[["elapsed"]] - t0)
+}
+
+# Chains x iterations summaries: iterations x chains x variables for posterior.
+as_draws <- function(chains, vars) {
+  arr <- simplify2array(lapply(chains, function(x) x[, vars, drop = FALSE]))
+  arr <- aperm(arr, c(1, 3, 2))
+  dimnames(arr) <- list(NULL, NULL, vars)
+  as_draws_array(arr)
+}
+report <- function(draws, labels = variables(draws), digits = 3) {
+  s <- summarise_draws(draws, median, ~ quantile(.x, c(0.05, 0.95)), rhat, ess_bulk, ess_tail)
+  fmt <- paste0("    %-24s %8.", digits, "f [%8.", digits, "f, %8.", digits,
+                "f]   R-hat %.3f   ESS bulk %5.0f, tail %5.0f\n")
+  for (j in seq_len(nrow(s))) {
+    cat(sprintf(fmt, labels[j], s$median[j], s$`5%`[j], s$`95%`[j], s$rhat[j],
+                s$ess_bulk[j], s$ess_tail[j]))
+  }
+  invisible(s)
+}
 quantiles <- function(x, probs = c(0.05, 0.5, 0.95)) quantile(x, probs, names = FALSE)
+
+cat(sprintf("%d chains of %d iterations (%d burn-in) per sampler, on %d parallel workers\n",
+            n_chains, n_iter, n_burn, nbrOfWorkers()))
 
 # ---------------------------------------------------------------------------
 # 1. Structural VAR on Seatbelts
@@ -87,8 +140,9 @@ row_posterior <- function(prior_var) {
   list(R = R, Kinv_XtY = Kinv_XtY, Omega = YtY - crossprod(XtY, Kinv_XtY))
 }
 
-run_svar <- function(prior = c("horseshoe", "normal-gamma")) {
-  prior <- match.arg(prior)
+# One chain of the SVAR sampler.  Every routine returns the new state, which
+# is carried from one iteration to the next.
+svar_chain <- function(chain, prior) {
   B0 <- diag(N) * 0.1
   Bp <- matrix(0, N, K)
   state <- lapply(seq_len(N), function(i) list(
@@ -102,8 +156,7 @@ run_svar <- function(prior = c("horseshoe", "normal-gamma")) {
     post <- lapply(seq_len(N), function(i) row_posterior(c(state[[i]]$V, rep(deterministic_var, K - n_lag))))
     Omega <- array(unlist(lapply(post, `[[`, "Omega")), c(N, N, N))
     # B0 | shrinkage variances, the lag coefficients integrated out: one sweep.
-    B0 <- rgennorm(1L, B0 + 0, Omega, Tn + N, restrictions, FALSE)[, , 1]
-    dim(B0) <- c(N, N)
+    B0 <- attr(rgennorm(1L, B0, Omega, Tn + N, restrictions, FALSE), "B")
     for (i in seq_len(N)) {
       # B+ row i | B0, variances.
       mean_i <- post[[i]]$Kinv_XtY %*% B0[i, ]
@@ -111,10 +164,10 @@ run_svar <- function(prior = c("horseshoe", "normal-gamma")) {
       s <- state[[i]]
       beta <- Bp[i, seq_len(n_lag)]
       if (prior == "horseshoe") {
-        upd <- sample_variances_horseshoe(beta, s$theta + 0, s$zeta, s$nu + 0, s$varpi)
-        s$theta <- c(upd$theta); s$nu <- c(upd$nu); s$zeta <- upd$zeta; s$varpi <- upd$varpi
+        upd <- sample_variances_horseshoe(beta, s$theta, s$zeta, s$nu, s$varpi)
+        s$theta <- upd$theta; s$nu <- upd$nu; s$zeta <- upd$zeta; s$varpi <- upd$varpi
       } else {
-        upd <- sample_variances_normal_gamma(beta, s$V + 0, s$zeta, s$NG_a, seq(0.1, 1, by = 0.1),
+        upd <- sample_variances_normal_gamma(beta, s$V, s$zeta, s$NG_a, seq(0.1, 1, by = 0.1),
                                              0.01, 0.01, TRUE, 0)
         s$zeta <- upd$zeta; s$NG_a <- upd$NG_a
       }
@@ -128,20 +181,30 @@ run_svar <- function(prior = c("horseshoe", "normal-gamma")) {
       if (prior == "normal-gamma") NG_a_draws[k, ] <- vapply(state, `[[`, 0, "NG_a")
     }
   }
-  # One sign convention for all draws: positive diagonal on average, then the
-  # Waggoner-Zha choice of row signs closest to that benchmark.
-  signed <- B0_draws
-  for (k in seq_len(kept)) signed[, , k] <- diag(sign(diag(B0_draws[, , k]))) %*% B0_draws[, , k]
+  list(B0 = B0_draws, Bp = Bp_draws, NG_a = NG_a_draws)
+}
+
+# One sign convention for the draws of all chains together: positive diagonal
+# on average, then the Waggoner-Zha choice of row signs closest to that
+# benchmark.  The same row signs apply to B+.
+normalise_chains <- function(chains) {
+  B0_all <- do.call(abind3, lapply(chains, `[[`, "B0"))
+  signed <- B0_all
+  for (k in seq_len(dim(signed)[3])) signed[, , k] <- diag(sign(diag(signed[, , k]))) %*% signed[, , k]
   benchmark <- apply(signed, c(1, 2), mean)
-  flipped_before <- sum(B0_draws[1, 1, ] < 0)
-  B0_norm <- normalisation_wz2003(B0_draws + 0, benchmark)
-  # The same row signs apply to B+.
-  for (k in seq_len(kept)) {
-    s <- sign(diag(B0_norm[, , k] %*% solve(B0_draws[, , k])))
-    Bp_draws[, , k] <- diag(s) %*% Bp_draws[, , k]
-  }
-  list(prior = prior, B0 = B0_norm, Bp = Bp_draws, NG_a = NG_a_draws,
-       flipped_before = flipped_before)
+  lapply(chains, function(ch) {
+    B0 <- normalisation_wz2003(ch$B0, benchmark)
+    Bp <- ch$Bp
+    for (k in seq_len(dim(B0)[3])) {
+      s <- sign(diag(B0[, , k] %*% solve(ch$B0[, , k])))
+      Bp[, , k] <- diag(s) %*% Bp[, , k]
+    }
+    list(B0 = B0, Bp = Bp, NG_a = ch$NG_a, flipped_before = sum(ch$B0[1, 1, ] < 0))
+  })
+}
+abind3 <- function(...) {
+  parts <- list(...)
+  array(unlist(parts), c(dim(parts[[1]])[1:2], sum(vapply(parts, function(a) dim(a)[3], 0))))
 }
 
 impulse_responses <- function(B0, Bp, shock = 1, horizon = 24) {
@@ -158,57 +221,46 @@ impulse_responses <- function(B0, Bp, shock = 1, horizon = 24) {
   sapply(Theta, function(Th) Th[, shock] / A0inv[1, shock])
 }
 
-summarise_svar <- function(fit) {
+# Per chain: a matrix of scalar summaries (iterations x variables) and the
+# impulse responses (variables x horizons x iterations).
+summarise_svar_chain <- function(fit) {
   kept <- dim(fit$B0)[3]
-  law_effect <- sapply(seq_len(kept), function(k) (solve(fit$B0[, , k]) %*% fit$Bp[, , k])[3, law_col])
+  law <- sapply(seq_len(kept), function(k) (solve(fit$B0[, , k]) %*% fit$Bp[, , k])[3, law_col])
   irf <- array(0, c(N, 25, kept))
   for (k in seq_len(kept)) irf[, , k] <- impulse_responses(fit$B0[, , k], fit$Bp[, , k])
-  free <- rbind(fit$B0[1, 1, ], fit$B0[2, 1, ], fit$B0[2, 2, ], fit$B0[3, 2, ], fit$B0[3, 3, ])
-  list(law = law_effect, irf = irf, free = free)
+  scalars <- cbind(petrol_petrol = fit$B0[1, 1, ], kms_petrol = fit$B0[2, 1, ],
+                   kms_kms = fit$B0[2, 2, ], killed_kms = fit$B0[3, 2, ],
+                   killed_killed = fit$B0[3, 3, ], law = law, killed_12m = irf[3, 13, ])
+  list(scalars = scalars, irf = irf)
 }
 
-cat("Structural VAR(", p, ") for Seatbelts, ", Tn, " months, ", n_iter, " iterations (",
-    n_burn, " burn-in) per prior\n", sep = "")
+cat("\nStructural VAR(", p, ") for Seatbelts, ", Tn, " months\n", sep = "")
 fits <- list()
 for (prior in c("horseshoe", "normal-gamma")) {
-  t0 <- proc.time()[["elapsed"]]
-  fit <- run_svar(prior)
-  secs <- proc.time()[["elapsed"]] - t0
-  fits[[prior]] <- c(fit, summarise_svar(fit))
-  s <- fits[[prior]]
-  cat(sprintf("\n== %s prior (%.1f s, %.0f iterations per second)\n", prior, secs, n_iter / secs))
+  run <- run_chains(function(chain) svar_chain(chain, prior))
+  chains <- normalise_chains(run$chains)
+  summaries <- lapply(chains, summarise_svar_chain)
+  fits[[prior]] <- list(irf = do.call(abind3, lapply(summaries, `[[`, "irf")))
+  cat(sprintf("\n== %s prior (%.1f s wall time for %d chains)\n", prior, run$seconds, n_chains))
   cat(sprintf("  draws with a negative petrol-equation sign before normalisation: %d of %d\n",
-              fit$flipped_before, dim(fit$B0)[3]))
-  cat("  free elements of B0, posterior median [5%, 95%]:\n")
-  labels <- c("petrol <- petrol", "kms <- petrol", "kms <- kms", "killed <- kms", "killed <- killed")
-  for (j in seq_along(labels)) {
-    q <- quantiles(s$free[j, ])
-    cat(sprintf("    %-17s % .3f [% .3f, % .3f]\n", labels[j], q[2], q[1], q[3]))
-  }
-  q <- quantiles(s$law)
-  cat(sprintf("  seat-belt law, impact on drivers killed: %.1f%% [%.1f%%, %.1f%%]\n", q[2], q[1], q[3]))
-  q <- quantiles(s$irf[3, 13, ])
-  cat(sprintf("  drivers killed 12 months after a 1%% petrol-price shock: %.2f%% [%.2f%%, %.2f%%]\n",
-              q[2], q[1], q[3]))
+              sum(vapply(chains, `[[`, 0, "flipped_before")),
+              n_chains * (n_iter - n_burn)))
+  cat("  posterior median [5%, 95%], convergence across chains:\n")
+  report(as_draws(lapply(summaries, `[[`, "scalars"),
+                  c("petrol_petrol", "kms_petrol", "kms_kms", "killed_kms", "killed_killed")),
+         c("B0: petrol <- petrol", "B0: kms <- petrol", "B0: kms <- kms", "B0: killed <- kms",
+           "B0: killed <- killed"))
+  report(as_draws(lapply(summaries, `[[`, "scalars"), c("law", "killed_12m")),
+         c("seat-belt law, % killed", "killed 12m after shock"), digits = 2)
   if (prior == "normal-gamma") {
-    cat("  normal-gamma shape a by equation, posterior mean:",
-        sprintf("%.2f", colMeans(fit$NG_a)), "\n")
+    NG_a <- do.call(rbind, lapply(chains, `[[`, "NG_a"))
+    cat("  normal-gamma shape a by equation, posterior mean:", sprintf("%.2f", colMeans(NG_a)), "\n")
   }
 }
 
 # ---------------------------------------------------------------------------
 # 2. Sign-restricted regression for drivers killed
 # ---------------------------------------------------------------------------
-# Effective sample size from the initial positive sequence of autocorrelations.
-ess <- function(x) {
-  n <- length(x)
-  if (var(x) == 0) return(n)
-  rho <- acf(x, lag.max = min(n - 1, 500), plot = FALSE)$acf[-1]
-  pairs <- rho[seq(1, length(rho) - 1, 2)] + rho[seq(2, length(rho), 2)]
-  k <- which(pairs <= 0)[1]
-  if (is.na(k)) k <- length(pairs) + 1
-  n / (1 + 2 * sum(rho[seq_len(2 * (k - 1))]))
-}
 yr <- 100 * log(sb[, "DriversKilled"])
 Xr <- cbind(const = 1, model.matrix(~ factor(cycle(sb)))[, -1],
             kms = 100 * log(sb[, "kms"]), petrol = 100 * log(sb[, "PetrolPrice"]),
@@ -220,37 +272,35 @@ signs <- c(kms = 1, petrol = -1, law = -1)     # kms >= 0, petrol <= 0, law <= 0
 F_r <- t(sapply(names(signs), function(v) signs[[v]] * (colnames(Xr) == v)))
 g_r <- rep(0, nrow(F_r))
 ols_feasible <- all(F_r %*% beta_hat >= 0)
-run_restricted <- function(method) {
+restricted_chain <- function(chain, method) {
   beta <- beta_hat
   beta[colnames(Xr) %in% names(signs)] <- 0.01 * signs   # a feasible start
   s2 <- var(yr)
   keep <- matrix(0, n_iter - n_burn, Kr, dimnames = list(NULL, colnames(Xr)))
-  t0 <- proc.time()[["elapsed"]]
   for (it in seq_len(n_iter)) {
     Sigma <- s2 * XtX_inv
     beta <- if (method == "exact HMC") {
-      c(rtmvnorm_hmc(1L, beta_hat, Sigma, beta, F_r, g_r, 0L))
+      rtmvnorm_hmc(1L, beta_hat, Sigma, beta, F_r, g_r, 0L)[1, ]
     } else {
-      c(rtmvnorm(matrix(beta_hat, 1), Sigma, F_r, matrix(g_r, 1), matrix(Inf, 1, nrow(F_r)),
-                 matrix(beta, 1), 0))
+      rtmvnorm(beta_hat, Sigma, F_r, g_r, rep(Inf, nrow(F_r)), beta, 0)
     }
-    s2 <- rig2(1L, sum((yr - Xr %*% beta)^2), length(yr))[1]
+    s2 <- rig2(1L, sum((yr - Xr %*% beta)^2), length(yr))
     if (it > n_burn) keep[it - n_burn, ] <- beta
   }
-  list(draws = keep, seconds = proc.time()[["elapsed"]] - t0)
+  keep
 }
 cat(sprintf("\n== Sign-restricted regression of log drivers killed, %d months (OLS %s the restrictions)\n",
             length(yr), if (ols_feasible) "satisfies" else "violates"))
 cat(sprintf("  OLS: kms %.3f, petrol %.3f, law %.1f%%\n", beta_hat[Kr - 2], beta_hat[Kr - 1], beta_hat[Kr]))
 restricted <- list()
 for (method in c("exact HMC", "Gibbs")) {
-  r <- run_restricted(method)
-  restricted[[method]] <- r
-  e <- sapply(c("kms", "petrol", "law"), function(v) ess(r$draws[, v]))
-  cat(sprintf("  %-9s %.1f s; posterior means: kms %.3f, petrol %.3f, law %.1f%%; ESS per second: %s\n",
-              method, r$seconds, mean(r$draws[, "kms"]), mean(r$draws[, "petrol"]),
-              mean(r$draws[, "law"]),
-              paste(sprintf("%s %.0f", names(e), e / r$seconds), collapse = ", ")))
+  run <- run_chains(function(chain) restricted_chain(chain, method))
+  restricted[[method]] <- do.call(rbind, run$chains)
+  cat(sprintf("  %s (%.1f s wall time for %d chains):\n", method, run$seconds, n_chains))
+  s <- report(as_draws(run$chains, c("kms", "petrol", "law")),
+              c("kms", "petrol", "law"))
+  cat(sprintf("    bulk ESS per second of wall time: %s\n",
+              paste(sprintf("%s %.0f", s$variable, s$ess_bulk / run$seconds), collapse = ", ")))
 }
 
 # ---------------------------------------------------------------------------
@@ -260,32 +310,31 @@ y <- as.numeric(datasets::Nile)
 n <- length(y)
 a_e <- 2; b_e <- var(y)        # inverse-gamma priors on the two variances
 a_u <- 2; b_u <- var(y) / 10
-s_e <- var(y) / 2; s_u <- var(y) / 20
 first_diff <- c(1, rep(2, n - 2), 1)      # diagonal of H'H for first differences
-tau_draws <- matrix(0, n_iter - n_burn, n)
-var_draws <- matrix(0, n_iter - n_burn, 2, dimnames = list(NULL, c("noise", "level")))
-t0 <- proc.time()[["elapsed"]]
-for (it in seq_len(n_iter)) {
-  precision_diag <- 1 / s_e + first_diff / s_u
-  precision_diag[1] <- precision_diag[1] + 1e-8   # nearly flat start
-  tau <- rmvnorm1_precision_sampler(y / s_e, precision_diag, -1 / s_u)[, 1]
-  s_e <- rig2(1L, 2 * b_e + sum((y - tau)^2), 2 * a_e + n)[1]
-  s_u <- rig2(1L, 2 * b_u + sum(diff(tau)^2), 2 * a_u + n - 1)[1]
-  if (it > n_burn) {
-    tau_draws[it - n_burn, ] <- tau
-    var_draws[it - n_burn, ] <- c(s_e, s_u)
+nile_chain <- function(chain) {
+  s_e <- var(y) / 2; s_u <- var(y) / 20
+  kept <- n_iter - n_burn
+  out <- matrix(0, kept, n + 2, dimnames = list(NULL, c(paste0("level", seq_len(n)), "noise", "level")))
+  for (it in seq_len(n_iter)) {
+    precision_diag <- 1 / s_e + first_diff / s_u
+    precision_diag[1] <- precision_diag[1] + 1e-8   # nearly flat start
+    tau <- rmvnorm1_precision_sampler(y / s_e, precision_diag, -1 / s_u)
+    s_e <- rig2(1L, 2 * b_e + sum((y - tau)^2), 2 * a_e + n)
+    s_u <- rig2(1L, 2 * b_u + sum(diff(tau)^2), 2 * a_u + n - 1)
+    if (it > n_burn) out[it - n_burn, ] <- c(tau, s_e, s_u)
   }
+  out
 }
-secs <- proc.time()[["elapsed"]] - t0
-cat(sprintf("\n== Nile local level, %d years (%.1f s, %.0f iterations per second)\n", n, secs, n_iter / secs))
-for (v in colnames(var_draws)) {
-  q <- quantiles(sqrt(var_draws[, v]))
-  cat(sprintf("  sd of the %-5s  %.0f [%.0f, %.0f]\n", v, q[2], q[1], q[3]))
-}
+run <- run_chains(nile_chain)
+cat(sprintf("\n== Nile local level, %d years (%.1f s wall time for %d chains)\n", n, run$seconds, n_chains))
+sds <- lapply(run$chains, function(x) cbind(sd_noise = sqrt(x[, "noise"]), sd_level = sqrt(x[, "level"])))
+report(as_draws(sds, c("sd_noise", "sd_level")), c("sd of the noise", "sd of the level"), digits = 0)
+tau_draws <- do.call(rbind, lapply(run$chains, function(x) x[, seq_len(n)]))
 years <- as.numeric(time(datasets::Nile))
 before <- mean(tau_draws[, years %in% 1871:1897])
 after <- mean(tau_draws[, years %in% 1899:1925])
 cat(sprintf("  mean level 1871-1897: %.0f; 1899-1925: %.0f (the Aswan dam, 1898)\n", before, after))
+plan(sequential)
 
 # ---------------------------------------------------------------------------
 # Plot
@@ -293,8 +342,11 @@ cat(sprintf("  mean level 1871-1897: %.0f; 1899-1925: %.0f (the Aswan dam, 1898)
 png_file <- file.path(out_dir, "demo.png")
 png(png_file, width = 1800, height = 1000, res = 110)
 op <- par(mfrow = c(2, 3), mar = c(4, 4, 3, 1))
-band <- function(x, lo, hi, col) polygon(c(x, rev(x)), c(lo, rev(hi)), col = col, border = NA)
-cols <- c(horseshoe = "#1b7837", `normal-gamma` = "#762a83")
+band <- function(x, lo, hi, col, ...) polygon(c(x, rev(x)), c(lo, rev(hi)), col = col, border = NA, ...)
+# The two priors' 90% bands overlap: one is filled, the other hatched.
+cols <- c(horseshoe = "#1b7837", `normal-gamma` = "#d95f02")
+band_style <- list(horseshoe = list(col = adjustcolor(cols[["horseshoe"]], 0.3), density = NA),
+                   `normal-gamma` = list(col = cols[["normal-gamma"]], density = 12))
 titles <- c("Petrol price", "Kilometres driven", "Drivers killed")
 for (v in 1:3) {
   qs <- lapply(fits, function(f) apply(f$irf[v, , ], 1, quantiles))
@@ -303,29 +355,49 @@ for (v in 1:3) {
        ylab = "% response", main = paste(titles[v], "after a 1% petrol-price shock"))
   abline(h = 0, col = "grey50")
   for (pr in names(fits)) {
-    band(0:24, qs[[pr]][1, ], qs[[pr]][3, ], adjustcolor(cols[pr], 0.2))
-    lines(0:24, qs[[pr]][2, ], col = cols[pr], lwd = 2)
+    st <- band_style[[pr]]
+    polygon(c(0:24, 24:0), c(qs[[pr]][1, ], rev(qs[[pr]][3, ])), col = st$col,
+            density = st$density, angle = 45, border = if (is.na(st$density)) NA else cols[[pr]],
+            lwd = 0.8)
+    lines(0:24, qs[[pr]][2, ], col = cols[pr], lwd = 2.5)
   }
-  if (v == 1) legend("topright", legend = paste(names(fits), "prior: median, 90% band"),
-                     col = cols, lwd = 2, bty = "n")
+  if (v == 1) {
+    legend("topright", bty = "n", legend = paste(names(fits), "prior: median"), col = cols,
+           lwd = 2.5)
+    legend("bottomleft", bty = "n", legend = paste(names(fits), "prior: 90% band"),
+           fill = vapply(band_style, `[[`, "", "col"),
+           density = vapply(band_style, `[[`, 0, "density"), angle = 45,
+           border = c(NA, cols[["normal-gamma"]]))
+  }
 }
 tq <- apply(tau_draws, 2, quantiles)
 plot(years, y, pch = 16, cex = 0.6, col = "grey40", xlab = "year",
      ylab = expression(10^8 ~ m^3), main = "Nile: annual flow and its local level (median, 90% band)")
 band(years, tq[1, ], tq[3, ], adjustcolor("steelblue", 0.3))
 lines(years, tq[2, ], col = "steelblue", lwd = 2)
+abline(v = 1898, lty = 2, col = "firebrick")
+text(1898, max(y), "1898: Aswan dam", pos = 4, col = "firebrick", cex = 0.9)
+# The kilometres coefficient is restricted to be non-negative: its posterior
+# is cut at 0, which a histogram shows as it is (a kernel density would
+# smooth the cut into a false peak).
 hmc_col <- c(`exact HMC` = "#d95f02", Gibbs = "#1f78b4")
-dens <- lapply(restricted, function(r) density(r$draws[, "kms"], from = 0, to = max(r$draws[, "kms"])))
-plot(NULL, xlim = range(c(beta_hat[Kr - 2], sapply(dens, `[[`, "x"))), ylim = c(0, max(sapply(dens, function(d) max(d$y)))),
+hist_col <- setNames(adjustcolor(hmc_col, 0.25), names(hmc_col))
+kms <- lapply(restricted, function(r) r[, "kms"])
+breaks <- seq(0, max(unlist(kms), beta_hat[Kr - 2]) * 1.001, length.out = 41)
+hists <- lapply(kms, hist, breaks = breaks, plot = FALSE)
+plot(NULL, xlim = range(breaks, beta_hat[Kr - 2]), ylim = c(0, max(sapply(hists, function(h) max(h$density)))),
      xlab = "elasticity of drivers killed to kilometres driven (restricted >= 0)",
      ylab = "posterior density", main = "Sign-restricted regression: kilometres coefficient")
-for (m in names(dens)) lines(dens[[m]], col = hmc_col[m], lwd = 2)
+for (m in names(hists)) plot(hists[[m]], freq = FALSE, add = TRUE, border = hmc_col[m],
+                             col = hist_col[m])
 abline(v = beta_hat[Kr - 2], lty = 2)
-legend("topright", legend = c(names(dens), "OLS"), col = c(hmc_col, "black"), lwd = c(2, 2, 1),
-       lty = c(1, 1, 2), bty = "n")
-acfs <- lapply(restricted, function(r) acf(r$draws[, "kms"], lag.max = 30, plot = FALSE)$acf[, 1, 1])
+legend("topright", legend = c(paste(names(hists), "(histogram)"), "OLS"),
+       fill = c(hist_col, NA), border = c(hmc_col, NA),
+       lty = c(NA, NA, 2), col = c(NA, NA, "black"), bty = "n")
+acfs <- lapply(restricted, function(r) acf(r[seq_len(n_iter - n_burn), "kms"], lag.max = 30,
+                                           plot = FALSE)$acf[, 1, 1])
 plot(0:30, acfs[[1]], type = "n", ylim = c(min(0, unlist(acfs)), 1), xlab = "lag",
-     ylab = "autocorrelation", main = "Kilometres coefficient: autocorrelation of the chain")
+     ylab = "autocorrelation", main = "Kilometres coefficient: autocorrelation of one chain")
 abline(h = 0, col = "grey50")
 for (m in names(acfs)) lines(0:30, acfs[[m]], type = "b", pch = 16, cex = 0.6, col = hmc_col[m], lwd = 2)
 legend("topright", legend = names(acfs), col = hmc_col, lwd = 2, bty = "n")
