@@ -19,20 +19,20 @@ backward_algorithm(chol_diag, chol_offdiag, rhs)
   \item{precision_offdiag}{a single number, the common value of every entry
     next to the diagonal of \eqn{\Omega}{Omega}.}
   \item{chol_diag}{numeric vector of the \eqn{n \ge 1}{n >= 1} diagonal entries
-    of the bidiagonal factor \eqn{L}; its length sets the problem size \eqn{n}.}
-  \item{chol_offdiag}{numeric vector whose first \eqn{n - 1} entries are the
-    sub-diagonal of \eqn{L}; further entries are ignored.}
-  \item{rhs}{numeric vector whose first \eqn{n} entries are the right-hand
+    of the bidiagonal factor \eqn{L}{L}; its length sets the problem size \eqn{n}{n}.}
+  \item{chol_offdiag}{numeric vector whose first \eqn{n - 1}{n - 1} entries are the
+    sub-diagonal of \eqn{L}{L}; further entries are ignored.}
+  \item{rhs}{numeric vector whose first \eqn{n}{n} entries are the right-hand
     side; further entries are ignored.}
 }
 \details{
-  \code{cholesky_tridiagonal} computes \eqn{L} with \eqn{\Omega = L L^\top}{Omega = L L'}
+  \code{cholesky_tridiagonal} computes \eqn{L}{L} with \eqn{\Omega = L L^\top}{Omega = L L'}
   by \eqn{l_1 = \sqrt{d_1}}{l[1] = sqrt(d[1])},
   \eqn{o_i = c / l_i}{o[i] = c / l[i]} and
   \eqn{l_{i+1} = \sqrt{d_{i+1} - o_i^2}}{l[i+1] = sqrt(d[i+1] - o[i]^2)}.
-  \code{forward_algorithm} solves \eqn{L y = b}, \code{backward_algorithm}
+  \code{forward_algorithm} solves \eqn{L y = b}{L y = b}, \code{backward_algorithm}
   solves \eqn{L^\top z = b}{L' z = b}; applying both in turn solves
-  \eqn{\Omega z = b}{Omega z = b}. Each takes \eqn{O(n)} time and no
+  \eqn{\Omega z = b}{Omega z = b}. Each takes \eqn{O(n)}{O(n)} time and no
   \eqn{n \times n}{n x n} matrix is formed.
 
   Positive definiteness is not checked: a negative pivot gives \code{NaN},
@@ -42,15 +42,15 @@ backward_algorithm(chol_diag, chol_offdiag, rhs)
 \value{
   \code{cholesky_tridiagonal} returns a list with elements \code{chol_diag}
   and \code{chol_offdiag}, each an \eqn{n \times 1}{n x 1} matrix; the last
-  entry of \code{chol_offdiag} is 0 and belongs to no entry of \eqn{L}.
+  entry of \code{chol_offdiag} is 0 and belongs to no entry of \eqn{L}{L}.
   \code{forward_algorithm} and \code{backward_algorithm} return the solution as
   an \eqn{n \times 1}{n x 1} matrix.
 }
 \section{Errors}{
   An empty \code{precision_diag} or \code{chol_diag} stops with
   \samp{precision_diag must have at least one element} (or \samp{chol_diag
-  ...}); a \code{chol_offdiag} shorter than \eqn{n - 1} and a \code{rhs}
-  shorter than \eqn{n} stop with a message that names the argument and gives
+  ...}); a \code{chol_offdiag} shorter than \eqn{n - 1}{n - 1} and a \code{rhs}
+  shorter than \eqn{n}{n} stop with a message that names the argument and gives
   both lengths, such as \samp{rhs must have at least n = 3 elements (n =
   length of chol_diag), but has 2}.
 }

@@ -15,18 +15,18 @@ get_next_linear_hit_time(velocity, position, F, g, cn)
 reflect_velocity(normal, velocity)
 }
 \arguments{
-  \item{position}{current position \eqn{z}, a vector of length \eqn{d}.}
-  \item{dimension}{the integer \eqn{d}; must equal \code{length(position)}.}
-  \item{F}{\eqn{m \times d}{m x d} matrix of walls (\eqn{m} may be 0).}
-  \item{g}{wall offsets, length \eqn{m}.}
-  \item{velocity}{velocity \eqn{v}, same length as \code{position} (for
+  \item{position}{current position \eqn{z}{z}, a vector of length \eqn{d}{d}.}
+  \item{dimension}{the integer \eqn{d}{d}; must equal \code{length(position)}.}
+  \item{F}{\eqn{m \times d}{m x d} matrix of walls (\eqn{m}{m} may be 0).}
+  \item{g}{wall offsets, length \eqn{m}{m}.}
+  \item{velocity}{velocity \eqn{v}{v}, same length as \code{position} (for
     \code{reflect_velocity}, the same length as \code{normal}).}
   \item{cn}{integer: 0-based index of the wall hit last, or -1 for none.}
   \item{normal}{the normal of the wall, a row of \code{F}.}
 }
 \details{
 Along the path \eqn{z(t) = z \cos t + v \sin t}{z(t) = z cos t + v sin t} the
-value of wall \eqn{i} is \eqn{u \cos(t + \phi) + g_i}{u cos(t + phi) + g[i]};
+value of wall \eqn{i}{i} is \eqn{u \cos(t + \phi) + g_i}{u cos(t + phi) + g[i]};
 \code{get_next_linear_hit_time} returns the earliest time at which a wall is met
 (ties go to the smaller index), or -1 when no wall can be met. A time of 0 means
 the particle sits on a wall and is leaving the feasible side.

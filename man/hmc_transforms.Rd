@@ -22,15 +22,15 @@ verify_constraints(x, F, g)
 }
 \arguments{
   \item{covariance}{\eqn{d \times d}{d x d} covariance matrix.}
-  \item{mean}{mean vector, length \eqn{d}.}
-  \item{initial}{starting point, length \eqn{d}.}
+  \item{mean}{mean vector, length \eqn{d}{d}.}
+  \item{initial}{starting point, length \eqn{d}{d}.}
   \item{F}{\eqn{m \times d}{m x d} constraint matrix; constraints are
     \eqn{F x + g \ge 0}{F x + g >= 0}.}
-  \item{g}{constraint offsets, length \eqn{m}.}
+  \item{g}{constraint offsets, length \eqn{m}{m}.}
   \item{A}{a square matrix.}
   \item{L}{\eqn{d \times d}{d x d} lower Cholesky factor;
     \code{transform_initial_point} reads only its lower triangle.}
-  \item{x}{a point, length \eqn{d}.}
+  \item{x}{a point, length \eqn{d}{d}.}
 }
 \details{
 \code{validate_dimensions} stops with the first of "Covariance must be a
@@ -40,7 +40,7 @@ columns of F do not match." and "Inconsistent dimensions of F and g." that
 applies; values are not checked.
 
 \code{symmetrise} returns \eqn{(A + A')/2}{(A + A') / 2}, exactly symmetric.
-\code{transform_constraint_matrix} returns \eqn{F L} and
+\code{transform_constraint_matrix} returns \eqn{F L}{F L} and
 \code{transform_constraint_offset} returns \eqn{g + F\mu}{g + F mean}, so that
 \eqn{x = L z + \mu}{x = L z + mean} satisfies the constraints exactly when
 \eqn{F L z + g + F\mu \ge 0}{F L z + g + F mean >= 0}.

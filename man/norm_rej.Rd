@@ -6,8 +6,8 @@
 \title{Elementary Rejection Samplers for the Truncated Standard Normal}
 \description{
   Each function draws one standard normal variate restricted to the interval
-  \eqn{[a, b]}, by rejection from its own proposal: the standard normal
-  itself, the uniform distribution on \eqn{[a, b]}, the half-normal
+  \eqn{[a, b]}{[a, b]}, by rejection from its own proposal: the standard normal
+  itself, the uniform distribution on \eqn{[a, b]}{[a, b]}, the half-normal
   distribution, or an exponential distribution translated to start at
   \code{a} with the optimal rate of Robert (1995).
 }
@@ -27,21 +27,21 @@ exp_rej(a, b)
   stream, in the same order, so the results are reproducible under
   \code{\link{set.seed}}:
   \describe{
-    \item{\code{norm_rej}}{one \code{rnorm(1)} draw \eqn{z}, accepted when
-      \eqn{a \le z \le b}. Any \eqn{a < b}, infinite bounds included.}
-    \item{\code{halfnorm_rej}}{one \code{abs(rnorm(1))} draw \eqn{z}, accepted
-      when \eqn{a \le z \le b}. It samples the normal truncated to
-      \eqn{[\max(a, 0), b]}, and is meant for \eqn{a \ge 0}; \code{b} must be
+    \item{\code{norm_rej}}{one \code{rnorm(1)} draw \eqn{z}{z}, accepted when
+      \eqn{a \le z \le b}{a <= z <= b}. Any \eqn{a < b}{a < b}, infinite bounds included.}
+    \item{\code{halfnorm_rej}}{one \code{abs(rnorm(1))} draw \eqn{z}{z}, accepted
+      when \eqn{a \le z \le b}{a <= z <= b}. It samples the normal truncated to
+      \eqn{[\max(a, 0), b]}{[max(a, 0), b]}, and is meant for \eqn{a \ge 0}{a >= 0}; \code{b} must be
       positive.}
-    \item{\code{unif_rej}}{a proposal \eqn{z} from \code{runif(1, a, b)}, then
-      \eqn{u} from \code{runif(1)}; \eqn{z} is accepted when \eqn{u} does not
-      exceed the ratio of the normal density at \eqn{z} to its maximum over
-      \eqn{[a, b]}. Both bounds must be finite.}
-    \item{\code{exp_rej}}{with \eqn{\lambda = (a + \sqrt{a^2 + 4})/2}, a
-      proposal \eqn{z = a + e} where \eqn{e} comes from
+    \item{\code{unif_rej}}{a proposal \eqn{z}{z} from \code{runif(1, a, b)}, then
+      \eqn{u}{u} from \code{runif(1)}; \eqn{z}{z} is accepted when \eqn{u}{u} does not
+      exceed the ratio of the normal density at \eqn{z}{z} to its maximum over
+      \eqn{[a, b]}{[a, b]}. Both bounds must be finite.}
+    \item{\code{exp_rej}}{with \eqn{\lambda = (a + \sqrt{a^2 + 4})/2}{lambda = (a + sqrt(a^2 + 4))/2}, a
+      proposal \eqn{z = a + e}{z = a + e} where \eqn{e}{e} comes from
       \code{rweibull(1, 1, 1/lambda)} (an exponential variate with rate
-      \eqn{\lambda}), then \eqn{u} from \code{runif(1)}; \eqn{z} is accepted
-      when \eqn{u \le \exp(-(z - \lambda)^2/2)} and \eqn{z \le b}. Both draws
+      \eqn{\lambda}{lambda}), then \eqn{u}{u} from \code{runif(1)}; \eqn{z}{z} is accepted
+      when \eqn{u \le \exp(-(z - \lambda)^2/2)}{u <= exp(-(z - lambda)^2/2)} and \eqn{z \le b}{z <= b}. Both draws
       are made on every pass. \code{a} must be finite; \code{b} may be
       \code{Inf}.}
   }
@@ -51,7 +51,7 @@ exp_rej(a, b)
   example \code{norm_rej(9, 10)}; such a call can be interrupted by the user.
 }
 \value{
-  A single number in \eqn{[a, b]}.
+  A single number in \eqn{[a, b]}{[a, b]}.
 }
 \section{Errors}{
   The functions refuse, before any draw, an interval that their sampler could

@@ -18,8 +18,8 @@ normalisation_wz2003(draws, benchmark)
 \item{sign_patterns}{a matrix of candidate sign patterns, one per row, with
   \code{N} columns and at least \code{2^N} rows; only the first \code{2^N}
   rows are read, and they are used as given.}
-\item{draws}{an \code{N x N x S} numeric array of draws, one per slice.
-  A double array is normalised in place (the caller's object is changed).}
+\item{draws}{an \code{N x N x S} numeric array of draws, one per slice; not
+  changed (the result is a new array).}
 \item{benchmark}{the \code{N x N} benchmark matrix.}
 }
 \details{
@@ -44,15 +44,16 @@ more than 30 equations with an error of its own.
 \value{
 \code{normalisation_wz2003_s}: the chosen row of \code{sign_patterns}, as a
 \code{1 x N} matrix. \code{normalisation_wz2003}: the normalised draws, an
-\code{N x N x S} array (a copy of \code{draws} after normalisation).
+\code{N x N x S} array, a new object; assign it to keep the normalised draws
+(\code{draws <- normalisation_wz2003(draws, benchmark)}).
 }
 \section{Errors}{
 The messages of the linear-algebra layer are passed on unchanged, e.g.
 \samp{inv(): matrix is singular} for a singular benchmark or sign-adjusted
 draw, \samp{Mat::row(): index out of bounds} when \code{sign_patterns} has
 fewer than \code{2^N} rows, and the size-mismatch messages of products and
-differences for arguments of inconsistent sizes. If slice \code{s} fails, the
-slices before it have already been normalised in \code{draws}.
+differences for arguments of inconsistent sizes. \code{draws} is left as it
+was also when a slice fails.
 }
 \examples{
 I2 <- diag(2)
@@ -61,6 +62,7 @@ normalisation_wz2003_s(I2, I2, I2, patterns)
 
 benchmark <- matrix(c(2, 1, 0, 1), 2)
 draws <- array(c(-benchmark, c(1, -1) * benchmark), c(2, 2, 2))
-normalisation_wz2003(draws, benchmark)
-draws  # changed in place
+normalised <- normalisation_wz2003(draws, benchmark)
+normalised[, , 2]  # the benchmark's signs
+draws[, , 2]       # unchanged
 }

@@ -16,7 +16,7 @@ rhaar1(n)
 }
 \arguments{
 \item{x}{a numeric matrix with \code{m} rows and \code{n <= m} columns.}
-\item{n}{the order of the orthogonal matrix, an integer from 0 to 65535.}
+\item{n}{the order of the orthogonal matrix, a whole number from 0 to 65535.}
 }
 \details{
 \code{orthogonal_complement_matrix_QK} returns the last \code{m - n} columns of
@@ -44,10 +44,11 @@ Results are reproducible under \code{\link{set.seed}}.
 \code{orthogonal_complement_matrix_QK} fails with
 \samp{Mat::tail_cols(): size out of bounds} when \code{x} has more columns
 than rows; \code{qr_sign_cpp} fails with
-\samp{Mat::operator(): index out of bounds} in that case, and both
-\code{qr_sign_cpp} (more than 65535 rows) and \code{rhaar1} (a negative order
-or one above 65535) fail with
-\samp{Mat::init(): requested size is too large; suggest to enable ARMA_64BIT_WORD}.
+\samp{Mat::operator(): index out of bounds} in that case;
+\code{qr_sign_cpp} also fails with
+\samp{Mat::init(): requested size is too large; suggest to enable ARMA_64BIT_WORD}
+for more than 65535 rows. \code{rhaar1} refuses an order that is not a whole
+number from 0 to 65535 before drawing, with a message naming \code{n}.
 }
 \examples{
 x <- matrix(c(1, 2, 3), 3)

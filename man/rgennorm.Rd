@@ -11,17 +11,15 @@ generalised-normal full conditional.
 rgennorm(S, B, row_precisions, nu, restrictions, normalise)
 }
 \arguments{
-\item{S}{the number of sweeps, each giving one draw; a non-negative integer.}
-\item{B}{the starting value, an \code{N x N} numeric matrix. A double matrix
-  is overwritten with the draws (it holds the last, unnormalised draw after
-  the call).}
+\item{S}{the number of sweeps, each giving one draw; a non-negative whole number.}
+\item{B}{the starting value, an \code{N x N} numeric matrix; not changed.}
 \item{row_precisions}{an \code{N x N x K} array with \code{K >= N}; slice
   \code{i} is the precision matrix \code{Omega_i} of row \code{i}. Its row
   count defines \code{N}.}
-\item{nu}{the shape count, an integer greater than \code{N}; \code{T = nu - N}.}
+\item{nu}{the shape count, a whole number greater than \code{N}; \code{T = nu - N}.}
 \item{restrictions}{a list of at least \code{N} matrices; element \code{i} is
   \code{V_i}, with \code{r_i >= 1} rows and \code{N} columns.}
-\item{normalise}{logical; if \code{TRUE} the draws are brought to one sign
+\item{normalise}{\code{TRUE} or \code{FALSE}; if \code{TRUE} the draws are brought to one sign
   convention by \code{\link{normalisation_wz2003}} against the final \code{B}
   with each row signed by its diagonal element.}
 }
@@ -46,13 +44,20 @@ random number stream, so results are reproducible under \code{\link{set.seed}}.
 }
 \value{
 An \code{N x N x S} array; slice \code{s} is \code{B} after sweep \code{s}
-(normalised if \code{normalise} is \code{TRUE}).
+(normalised if \code{normalise} is \code{TRUE}). Its attribute \code{"B"}
+is the state after the last sweep: the last draw, never normalised (with
+\code{S = 0}, the starting value). Pass \code{attr(draws, "B")} as \code{B}
+to continue the chain.
 }
 \section{Errors}{
+A fractional \code{S} or \code{nu}, a \code{B} that is not a numeric
+matrix, NA or NaN in \code{B} or \code{row_precisions}, and a
+\code{normalise} other than \code{TRUE} or \code{FALSE} are refused before
+anything is drawn, with a message naming the argument.
 \code{nu <= N} fails with \samp{chol(): decomposition failed} before any draw;
 a negative \code{S} is refused. Missing or ill-shaped restrictions and
 precisions, and a \code{B} of the wrong size, fail with the messages of the
-linear-algebra layer. Rows drawn before a failure stay in \code{B}.
+linear-algebra layer.
 }
 \examples{
 N <- 3
@@ -62,5 +67,7 @@ B <- diag(N)
 set.seed(1)
 draws <- rgennorm(5, B, row_precisions, nu = N + 4, restrictions, normalise = TRUE)
 dim(draws)
-B  # the last draw
+B                 # unchanged
+attr(draws, "B")  # the last draw, unnormalised: the start of a next call
+more <- rgennorm(5, attr(draws, "B"), row_precisions, nu = N + 4, restrictions, TRUE)
 }

@@ -5,44 +5,44 @@
 \description{
   One draw from the generalised inverse Gaussian (GIG) distribution, with its
   gamma and inverse-gamma limits, and the rejection sampler of Hörmann and
-  Leydold (2014) for shapes \eqn{0 \le \lambda < 1} and \eqn{\omega \le 1}.
+  Leydold (2014) for shapes \eqn{0 \le \lambda < 1}{0 <= lambda < 1} and \eqn{\omega \le 1}{omega <= 1}.
 }
 \usage{
 rgig1(lambda, chi, psi)
 univar_rgig_newapproach1(lambda, lambda0, omega, alpha)
 }
 \arguments{
-  \item{lambda}{shape parameter \eqn{\lambda}; for
-    \code{univar_rgig_newapproach1} it must satisfy \eqn{0 \le \lambda < 1}.}
-  \item{chi}{non-negative parameter \eqn{\chi}; a zero is replaced by the
+  \item{lambda}{shape parameter \eqn{\lambda}{lambda}; for
+    \code{univar_rgig_newapproach1} it must satisfy \eqn{0 \le \lambda < 1}{0 <= lambda < 1}.}
+  \item{chi}{non-negative parameter \eqn{\chi}{chi}; a zero is replaced by the
     smallest positive normal double.}
-  \item{psi}{non-negative parameter \eqn{\psi}.}
+  \item{psi}{non-negative parameter \eqn{\psi}{psi}.}
   \item{lambda0}{only its sign is used: when negative, the draw returned is
     \code{alpha} divided by the variate, otherwise \code{alpha} times it.}
-  \item{omega}{concentration \eqn{\omega = \sqrt{\chi\psi}}, with
-    \eqn{0 < \omega \le 1}.}
-  \item{alpha}{scale \eqn{\sqrt{\chi/\psi}}.}
+  \item{omega}{concentration \eqn{\omega = \sqrt{\chi\psi}}{omega = sqrt(chi psi)}, with
+    \eqn{0 < \omega \le 1}{0 < omega <= 1}.}
+  \item{alpha}{scale \eqn{\sqrt{\chi/\psi}}{sqrt(chi/psi)}.}
 }
 \details{
-  GIG(\eqn{\lambda}, \eqn{\chi}, \eqn{\psi}) has, for \eqn{x > 0}, density
-  proportional to \eqn{x^{\lambda - 1} \exp(-(\chi/x + \psi x)/2)}.
+  GIG(\eqn{\lambda}{lambda}, \eqn{\chi}{chi}, \eqn{\psi}{psi}) has, for \eqn{x > 0}{x > 0}, density
+  proportional to \eqn{x^{\lambda - 1} \exp(-(\chi/x + \psi x)/2)}{x^(lambda - 1) exp(-(chi/x + psi x)/2)}.
 
   \code{rgig1} proceeds as follows. A zero \code{chi} is replaced by
   \code{2.2250738585072014e-308}. Invalid parameters are refused (see
   Errors). With \code{psi = 0}, or with
-  \code{lambda != 0} and \code{chi} or \code{psi} below \eqn{11 \cdot 2^{-52}},
+  \code{lambda != 0} and \code{chi} or \code{psi} below \eqn{11 \cdot 2^{-52}}{11 * 2^-52},
   the draw is the gamma limit (shape \code{lambda}, scale \code{2/psi}) when
   \code{lambda > 0} and the inverse-gamma limit (the reciprocal of a gamma
   variate with shape \code{-lambda} and scale \code{2/chi}) otherwise; each
   consumes one uniform of R's stream. With \code{lambda = 0} and
-  \eqn{0 < \sqrt{\chi\psi} < 1} it calls
+  \eqn{0 < \sqrt{\chi\psi} < 1}{0 < sqrt(chi psi) < 1} it calls
   \code{univar_rgig_newapproach1(0, 0, sqrt(chi * psi), sqrt(chi / psi))};
   every other case is drawn by the sampler of package \pkg{GIGrvg}
   (\code{GIGrvg::rgig(1, lambda, chi, psi)} gives the same draw).
 
-  \code{univar_rgig_newapproach1} draws \eqn{Y} with density proportional to
-  \eqn{y^{\lambda - 1} \exp(-(\omega/2)(y + 1/y))} by rejection from a
-  dominating function in three pieces (constant, a power of \eqn{y}, and
+  \code{univar_rgig_newapproach1} draws \eqn{Y}{Y} with density proportional to
+  \eqn{y^{\lambda - 1} \exp(-(\omega/2)(y + 1/y))}{y^(lambda - 1) exp(-(omega/2)(y + 1/y))} by rejection from a
+  dominating function in three pieces (constant, a power of \eqn{y}{y}, and
   exponential); every proposal consumes two uniforms.
 
   Draws come from R's random number stream, so \code{set.seed} makes them

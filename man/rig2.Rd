@@ -2,7 +2,7 @@
 \alias{rig2}
 \title{Scaled Inverse Chi-Square (Inverse-Gamma) Variates}
 \description{
-  Independent draws of \code{numerator / X} with \eqn{X} chi-square with
+  Independent draws of \code{numerator / X} with \eqn{X}{X} chi-square with
   \code{df} degrees of freedom, i.e. inverse-gamma variates with shape
   \code{df/2} and scale \code{numerator/2}.
 }
@@ -10,27 +10,29 @@
 rig2(n, numerator, df)
 }
 \arguments{
-  \item{n}{number of draws, a non-negative integer.}
-  \item{numerator}{the value divided by each chi-square variate.}
-  \item{df}{degrees of freedom of the chi-square variates.}
+  \item{n}{number of draws, a non-negative whole number.}
+  \item{numerator}{the value divided by each chi-square variate, a single
+    finite number \eqn{\ge 0}{>= 0}.}
+  \item{df}{degrees of freedom of the chi-square variates, a single positive
+    finite number.}
 }
 \details{
   One uniform of R's random number stream seeds a private 64-bit Mersenne
   Twister from which the \code{n} chi-square variates are drawn, so a call with
   positive \code{df} advances R's stream by exactly one uniform (also when
-  \code{n = 0}) and \code{set.seed} makes the draws reproducible. When
-  \code{df} is not positive (or is \code{NaN}) every element is \code{NaN}
-  and nothing is drawn.
+  \code{n = 0}) and \code{set.seed} makes the draws reproducible.
 
   In a conjugate Gibbs sampler, the error variance of a regression with
-  \eqn{T} observations, residual sum of squares \eqn{SSR} and an
-  inverse-gamma prior with shape \eqn{a} and scale \eqn{b} is drawn by
+  \eqn{T}{T} observations, residual sum of squares \eqn{SSR}{SSR} and an
+  inverse-gamma prior with shape \eqn{a}{a} and scale \eqn{b}{b} is drawn by
   \code{rig2(1, 2 * b + SSR, 2 * a + T)}.
 }
-\value{An \code{n} x 1 matrix.}
+\value{A numeric vector of length \code{n}.}
 \section{Errors}{
   A negative \code{n} stops with \samp{n must be non-negative} before any
-  draw.
+  draw, and so do, with a message naming the argument, a fractional \code{n},
+  a negative, infinite or missing \code{numerator}, and a \code{df} that is not
+  a positive finite number.
 }
 \seealso{\code{\link{rgig1}}}
 \examples{

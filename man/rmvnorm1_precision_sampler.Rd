@@ -11,23 +11,23 @@
 rmvnorm1_precision_sampler(location, precision_diag, precision_offdiag)
 }
 \arguments{
-  \item{location}{numeric vector \eqn{b} of length \eqn{n}: the precision
+  \item{location}{numeric vector \eqn{b}{b} of length \eqn{n}{n}: the precision
     times the mean (the mean in information form), not the mean itself.}
-  \item{precision_diag}{numeric vector of the \eqn{n} diagonal entries of
+  \item{precision_diag}{numeric vector of the \eqn{n}{n} diagonal entries of
     \eqn{\Omega}{Omega}.}
   \item{precision_offdiag}{a single number, the common value of every entry
     next to the diagonal of \eqn{\Omega}{Omega}.}
 }
 \details{
   With the bidiagonal Cholesky factor \eqn{\Omega = L L^\top}{Omega = L L'} of
-  \code{\link{cholesky_tridiagonal}} and a vector \eqn{e} of independent
+  \code{\link{cholesky_tridiagonal}} and a vector \eqn{e}{e} of independent
   standard normal values, the draw is
   \eqn{x = L^{-\top}(L^{-1} b + e)}{x = L'^-1 (L^-1 b + e)}.
 
-  The \eqn{n} normal values are drawn first from R's uniform stream (polar
+  The \eqn{n}{n} normal values are drawn first from R's uniform stream (polar
   method), so results are reproducible under \code{\link{set.seed}}. A
-  precision matrix that is not positive definite, or \code{NaN} input, gives
-  \code{NaN} entries without an error.
+  precision matrix that is not positive definite gives \code{NaN} entries
+  without an error.
 
   In a Gibbs sampler for a local-level model \eqn{y_t = \tau_t +
   \epsilon_t}{y[t] = tau[t] + e[t]}, \eqn{\tau_t = \tau_{t-1} + u_t}{tau[t] =
@@ -39,14 +39,15 @@ rmvnorm1_precision_sampler(location, precision_diag, precision_offdiag)
   location is \eqn{y/\sigma^2_\epsilon}{y/s_e} (see the examples).
 }
 \value{
-  The draw, an \eqn{n \times 1}{n x 1} matrix.
+  The draw, a numeric vector of length \eqn{n}{n}.
 }
 \section{Errors}{
-  Both after the \eqn{n} normal values are drawn: an empty
+  Before anything is drawn, the R function refuses \code{NA} or \code{NaN}
+  in \code{location}, and a \code{location} whose length differs from that
+  of \code{precision_diag}, with a message naming the argument. After the
+  \eqn{n}{n} normal values are drawn: an empty
   \code{precision_diag} stops with \samp{precision_diag must have at least
-  one element}, and \code{location} and \code{precision_diag} of different
-  lengths with \samp{addition: incompatible matrix dimensions: ...} (the
-  two lengths, each written as \code{<length>x1}).
+  one element}.
 }
 \seealso{\code{\link{cholesky_tridiagonal}}}
 \examples{

@@ -10,32 +10,33 @@ coordinate-wise Gibbs sampler in whitened coordinates.
 rtmvnorm(mean, covariance, D, lower, upper, initial, burnin)
 }
 \arguments{
-  \item{mean}{an \eqn{N \times p}{N x p} matrix; row \eqn{k} is the mean of draw
-    \eqn{k}. A single mean vector must be given as a one-row matrix
-    (\code{matrix(mu, nrow = 1)}), repeated with \code{rep} rows for several draws.}
+  \item{mean}{an \eqn{N \times p}{N x p} matrix; row \eqn{k}{k} is the mean of draw
+    \eqn{k}{k}. A vector of length \eqn{p}{p} asks for one draw, which is then
+    returned as a vector.}
   \item{covariance}{the common \eqn{p \times p}{p x p} covariance matrix, symmetric
-    positive definite.}
-  \item{D}{an \eqn{m \times p}{m x p} constraint matrix; row \eqn{j} holds the
-    coefficients of constraint \eqn{j}.}
-  \item{lower, upper}{\eqn{R \times m}{R x m} matrices of bounds on \eqn{D x},
-    either one row (the same bounds for every draw) or at least \eqn{N} rows (row
-    \eqn{k} for draw \eqn{k}). \code{-Inf} and \code{Inf} are allowed; every
-    lower bound must be strictly below its upper bound.}
+    positive definite (a number when \eqn{p = 1}{p = 1}).}
+  \item{D}{an \eqn{m \times p}{m x p} constraint matrix; row \eqn{j}{j} holds the
+    coefficients of constraint \eqn{j}{j}. A vector is one constraint (one row).}
+  \item{lower, upper}{\eqn{R \times m}{R x m} matrices of bounds on \eqn{D x}{D x},
+    either one row (the same bounds for every draw) or at least \eqn{N}{N} rows (row
+    \eqn{k}{k} for draw \eqn{k}{k}); a vector is one row. \code{-Inf} and
+    \code{Inf} are allowed, \code{NA} and \code{NaN} are not; every lower bound
+    must be strictly below its upper bound.}
   \item{initial}{an \eqn{R \times p}{R x p} matrix of proposed starting points,
-    one per row of \code{lower}.}
+    one per row of \code{lower}; a vector is one row.}
   \item{burnin}{the number of Gibbs sweeps discarded before the first kept
-    state, a count between 0 and 4294967295.}
+    state, a whole number between 0 and 4294967295.}
 }
 \details{
 With \eqn{L L' = \Sigma}{L L' = covariance} the lower Cholesky factor, the
-sampler works on \eqn{z} with \eqn{x = L z + \mu}{x = L z + mu}, where the
-target is standard normal under the constraints \eqn{M z} with \eqn{M = D L}.
+sampler works on \eqn{z}{z} with \eqn{x = L z + \mu}{x = L z + mu}, where the
+target is standard normal under the constraints \eqn{M z}{M z} with \eqn{M = D L}{M = D L}.
 One sweep redraws \eqn{z_1, \dots, z_p}{z_1, ..., z_p} in turn, each from a
 standard normal truncated to the interval that all constraints leave for it
 (see \code{rtnormcpp}).
 
 \itemize{
-  \item \eqn{p = 1}: no chain; every row is an independent exact draw from the
+  \item \eqn{p = 1}{p = 1}: no chain; every row is an independent exact draw from the
     univariate truncated normal with bounds \code{lower / D} and
     \code{upper / D} (swapped when \code{D < 0}; untruncated when \code{D == 0}).
     \code{D} must then have one row (one interval for the coordinate): the
@@ -43,7 +44,7 @@ standard normal truncated to the interval that all constraints leave for it
     first constraint only.
     \code{initial} and \code{burnin} are not used.
   \item Rows of \code{mean}, \code{lower} and \code{upper} all identical: one
-    chain of \code{burnin + N} sweeps, whose last \eqn{N} states are the rows
+    chain of \code{burnin + N} sweeps, whose last \eqn{N}{N} states are the rows
     of the result (consecutive, hence correlated, draws).
   \item Otherwise each row gets its own chain of \code{burnin + 1} sweeps from
     its starting point, and only its last state is kept.
@@ -52,7 +53,7 @@ standard normal truncated to the interval that all constraints leave for it
 The chain starts at \code{initial} when every row of it satisfies every
 constraint with a margin of \code{1e-8}. Otherwise, for all rows, the start is
 the minimum-norm solution of \eqn{D x = t}{D x = t} (through the pseudo-inverse
-of \eqn{D'}), where \eqn{t} is the midpoint of each interval, a point
+of \eqn{D'}{D'}), where \eqn{t}{t} is the midpoint of each interval, a point
 \code{1e-8} inside its one finite end, or 0.
 
 Inside a larger Gibbs sampler, one sweep per iteration is obtained with a
@@ -65,11 +66,14 @@ under \code{set.seed}. A \code{mean} with no column gives an \eqn{N \times 0}{N 
 result and no draw.
 }
 \value{
-An \eqn{N \times p}{N x p} matrix of draws, row \eqn{k} for row \eqn{k} of
-\code{mean}.
+An \eqn{N \times p}{N x p} matrix of draws, row \eqn{k}{k} for row \eqn{k}{k} of
+\code{mean}; for a vector \code{mean}, the one draw as a vector of length
+\eqn{p}{p}.
 }
 \section{Errors}{
-\samp{burnin must be a single number between 0 and 4294967295} and, with one
+\samp{burnin must be a single number between 0 and 4294967295}, a
+fractional \code{burnin}, \code{NA} or \code{NaN} in any argument (a message
+naming it, e.g. \samp{`lower` must not contain NA or NaN}) and, with one
 column in \code{mean}, the refusal of a \code{D} with several rows, before
 anything else; \samp{lower bound must be smaller than upper bound} when some
 lower bound is not below its upper bound, or a coordinate is left an empty
@@ -78,9 +82,9 @@ interval during a sweep; \samp{chol(): decomposition failed} when
 size-mismatch messages for inconsistent shapes; \samp{Mat::row(): index out
 of bounds} when \code{mean} has no row (\eqn{p \ge 2}{p >= 2}), or when each
 row gets its own chain and \code{lower} has more than one but fewer than
-\eqn{N} rows (raised on reaching the first row without bounds, after the
+\eqn{N}{N} rows (raised on reaching the first row without bounds, after the
 earlier rows were drawn). In one dimension the bounds must have 1 or exactly
-\eqn{N} rows, and the messages are those of \code{\link{rtnormcpp}}. A
+\eqn{N}{N} rows, and the messages are those of \code{\link{rtnormcpp}}. A
 failure during a sweep leaves R's stream advanced by the draws already made.
 }
 \examples{
@@ -98,6 +102,12 @@ mu <- cbind(seq(-1, 1, length.out = 5), 0)
 rtmvnorm(mean = mu, covariance = S, D = matrix(1, 1, 2),
          lower = matrix(-Inf, 1, 1), upper = matrix(1, 1, 1),
          initial = matrix(0, 1, 2), burnin = 20)
+
+## One Gibbs sweep from the previous draw, as inside a larger sampler:
+## vectors for one row, and the draw comes back as a vector.
+x1 <- rtmvnorm(c(0.5, 0), S, diag(2), lower = c(0, 0), upper = c(Inf, Inf),
+               initial = x[500, ], burnin = 0)
+x1
 
 ## One dimension: exact draws from N(0, 4) restricted to 1 <= 2 x <= 3.
 rtmvnorm(mean = matrix(0, 3, 1), covariance = matrix(4), D = matrix(2),

@@ -11,20 +11,24 @@ whitened coordinates.
 rtmvnorm_hmc(n, mean, covariance, initial, F, g, burnin)
 }
 \arguments{
-  \item{n}{number of draws kept: the rows of the result. Must be non-negative.}
-  \item{mean}{mean vector of the untruncated normal, length \eqn{d}.}
-  \item{covariance}{\eqn{d \times d}{d x d} covariance matrix; it is symmetrised,
-    \eqn{(A + A')/2}, before its Cholesky factorisation.}
-  \item{initial}{starting point of the chain, length \eqn{d}; it should satisfy
-    the constraints (this is not checked).}
-  \item{F}{\eqn{m \times d}{m x d} constraint matrix (\eqn{m} may be 0).}
-  \item{g}{constraint offsets, length \eqn{m}.}
+  \item{n}{number of draws kept: the rows of the result. A non-negative whole
+    number.}
+  \item{mean}{mean vector of the untruncated normal, length \eqn{d}{d}.}
+  \item{covariance}{\eqn{d \times d}{d x d} covariance matrix (a number when
+    \eqn{d = 1}{d = 1}); it is symmetrised,
+    \eqn{(A + A')/2}{(A + A')/2}, before its Cholesky factorisation.}
+  \item{initial}{starting point of the chain, length \eqn{d}{d}; it must satisfy
+    the constraints, up to the tolerance \code{1e-8} of
+    \code{\link{verify_constraints}}.}
+  \item{F}{\eqn{m \times d}{m x d} constraint matrix (\eqn{m}{m} may be 0); a
+    vector is one constraint, a \eqn{1 \times d}{1 x d} matrix.}
+  \item{g}{constraint offsets, length \eqn{m}{m}.}
   \item{burnin}{number of transitions discarded before the first kept one.
     Must be non-negative.}
 }
 \details{
-With \eqn{L} the lower Cholesky factor of the covariance, the chain runs on
-\eqn{z} with \eqn{x = L z + \mu}{x = L z + mean}, where the target is a standard
+With \eqn{L}{L} the lower Cholesky factor of the covariance, the chain runs on
+\eqn{z}{z} with \eqn{x = L z + \mu}{x = L z + mean}, where the target is a standard
 normal restricted to \eqn{F L z + (g + F\mu) \ge 0}{F L z + (g + F mean) >= 0}.
 Each transition draws a fresh standard normal velocity (\code{d} values of R's
 normal generator per attempt) and follows the exact Hamiltonian path for a time
@@ -39,16 +43,20 @@ To use it inside a larger Gibbs sampler, call it with \code{n = 1} and
 \code{initial}: one transition leaves the conditional distribution invariant.
 }
 \value{
-An \code{n} x \eqn{d} matrix whose rows are the kept draws.
+An \code{n} x \eqn{d}{d} matrix whose rows are the kept draws.
 }
 \section{Errors}{
-Checked in this order, before any random draw: the shapes, with the messages
+The R function first refuses, with a message naming the argument: a
+fractional or negative \code{n}, a fractional \code{burnin}, \code{NA} or
+\code{NaN} in any number, and an \code{initial} outside the constraints
+(\samp{`initial` must satisfy the constraints F initial + g >= 0}).
+Then, checked in this order, before any random draw: the shapes, with the messages
 of \code{\link{validate_dimensions}} (e.g. \samp{Dimensions of mean and
 covariance do not match.}); \samp{Burn-in must be non-negative.};
 \samp{Number of draws must be non-negative.}; \samp{Covariance must be
 positive definite.} when the Cholesky factorisation of the symmetrised
-covariance fails. A transition that fails 501 attempts (for instance from an
-\code{initial} outside the constraints) stops with \samp{Too many loops.}, and
+covariance fails. A transition that fails 501 attempts (for instance in a
+region of constraints that no point satisfies) stops with \samp{Too many loops.}, and
 the draws made so far are lost with the call.
 }
 \seealso{\code{\link{sample_next}}, \code{\link{transform_initial_point}}}

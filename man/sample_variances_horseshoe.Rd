@@ -11,17 +11,17 @@ horseshoe prior.
 sample_variances_horseshoe(coefficients, theta, zeta, nu, varpi)
 }
 \arguments{
-  \item{coefficients}{numeric vector of the \eqn{n} current coefficients
-    \eqn{\beta_i}; not changed.}
-  \item{theta}{numeric vector of at least \eqn{n} local variances
-    \eqn{\theta_i}. \strong{Overwritten in place} (entries 1 to \eqn{n}) when
-    it is a double vector; see Details.}
-  \item{zeta}{the global variance \eqn{\zeta}, a single number; not changed.}
-  \item{nu}{numeric vector of at least \eqn{n} auxiliary variables
-    \eqn{\nu_i} of the local variances. \strong{Overwritten in place}
-    (entries 1 to \eqn{n}) when it is a double vector.}
+  \item{coefficients}{numeric vector of the \eqn{n}{n} current coefficients
+    \eqn{\beta_i}{beta_i}; not changed.}
+  \item{theta}{numeric vector of at least \eqn{n}{n} local variances
+    \eqn{\theta_i}{theta_i}; not changed (the updated vector is in the
+    returned list).}
+  \item{zeta}{the global variance \eqn{\zeta}{zeta}, a single positive number;
+    not changed.}
+  \item{nu}{numeric vector of at least \eqn{n}{n} positive auxiliary variables
+    \eqn{\nu_i}{nu_i} of the local variances; not changed.}
   \item{varpi}{the auxiliary variable \eqn{\varpi}{varpi} of the global variance, a
-    single number; not changed.}
+    single positive number; not changed.}
 }
 \details{
 The model: \eqn{\beta_i \mid \theta_i, \zeta \sim N(0, \theta_i \zeta)}{beta_i
@@ -29,52 +29,42 @@ The model: \eqn{\beta_i \mid \theta_i, \zeta \sim N(0, \theta_i \zeta)}{beta_i
 1/\nu_i)}{theta_i | nu_i ~ IG(1/2, 1/nu_i)}, \eqn{\nu_i \sim IG(1/2, 1)}{nu_i ~
 IG(1/2, 1)}, \eqn{\zeta \mid \varpi \sim IG(1/2, 1/\varpi)}{zeta | varpi ~
 IG(1/2, 1/varpi)}, \eqn{\varpi \sim IG(1/2, 1)}{varpi ~ IG(1/2, 1)} (inverse
-gamma with shape and scale). The update draws, in this order, \eqn{\theta_i}
+gamma with shape and scale). The update draws, in this order, \eqn{\theta_i}{theta_i}
 from \eqn{IG(1, 1/\nu_i + \beta_i^2/(2\zeta))}{IG(1, 1/nu_i + beta_i^2 / (2
-zeta))} and \eqn{\nu_i} from \eqn{IG(1, 1 + 1/\theta_i)}{IG(1, 1 + 1/theta_i)}
-for \eqn{i = 1, \dots, n}; then \eqn{\zeta} from \eqn{IG((n+1)/2, 1/\varpi +
+zeta))} and \eqn{\nu_i}{nu_i} from \eqn{IG(1, 1 + 1/\theta_i)}{IG(1, 1 + 1/theta_i)}
+for \eqn{i = 1, \dots, n}{i = 1, ..., n}; then \eqn{\zeta}{zeta} from \eqn{IG((n+1)/2, 1/\varpi +
 \sum_i \beta_i^2/(2\theta_i))}{IG((n + 1)/2, 1/varpi + sum_i beta_i^2 / (2
 theta_i))} and \eqn{\varpi}{varpi} from \eqn{IG(1, 1 + 1/\zeta)}{IG(1, 1 + 1/zeta)},
 each with the newest values of the others. Every draw is the reciprocal of one gamma variate and consumes one
-uniform of R's stream: \eqn{2n + 2} in all, so results are reproducible under
+uniform of R's stream: \eqn{2n + 2}{2n + 2} in all, so results are reproducible under
 \code{set.seed}.
 
-\strong{In-place writes.} \code{theta} and \code{nu} are written into directly:
-when they are double vectors, the R objects passed (and every variable bound to
-the same objects) hold the new values after the call. Integer or logical
-vectors are converted to temporary copies first, and then nothing is written
-back. \code{zeta} and \code{varpi} are never written back: their new values
-are found only in the returned list, which is the way to obtain all updated
-values. Entries of \code{theta} and \code{nu} beyond the \eqn{n}-th are neither
-read nor changed.
-
-Because R does not copy a vector on assignment, a variable assigned from
-\code{theta} before the call (\code{old <- theta}, or an element of a list of
-stored draws) changes with it. To keep the draws of a chain, store copies, for
-instance rows of a matrix (\code{draws[s, ] <- theta}) or the elements of the
-returned list, which are new objects; pass \code{theta + 0} to leave the
-argument itself untouched. \code{theta} and \code{nu} must be different
-objects.
+\strong{The new state.} No argument is changed: the update works on copies of
+\code{theta} and \code{nu}, and the new values of all four state variables
+are the elements of the returned list. Carry them to the next iteration, e.g.
+\code{theta <- upd$theta; nu <- upd$nu; zeta <- upd$zeta; varpi <- upd$varpi}.
+Entries of \code{theta} and \code{nu} beyond the \eqn{n}{n}-th are returned as
+given. The same vector may be passed as \code{theta} and as \code{nu}.
 }
 \value{
 A list with five elements, in this order:
   \item{V_i}{\eqn{n \times 1}{n x 1} matrix of the prior variances
-    \eqn{\theta_i \zeta} of the coefficients, with the new values.}
+    \eqn{\theta_i \zeta}{theta_i zeta} of the coefficients, with the new values.}
   \item{theta}{the whole updated \code{theta}, as a one-column matrix.}
   \item{zeta}{the new global variance.}
   \item{nu}{the whole updated \code{nu}, as a one-column matrix.}
   \item{varpi}{the new auxiliary variable of the global variance.}
 }
 \section{Errors}{
-A \code{nu} shorter than \code{coefficients} is reported before the draws for
-the first missing index, a \code{theta} shorter than \code{coefficients} after
-the draw for it, both with \samp{Mat::operator(): index out of bounds}. A gamma
-scale that is not positive or is \code{NaN} (for instance from a zero entry of
-\code{nu}, a negative \code{varpi}, or \code{zeta = 0} with a zero
-coefficient) stops the update with
-\samp{randg(): incorrect distribution parameters; a and b must be greater than zero}.
-A failure leaves behind the entries of \code{theta} and \code{nu} already
-updated, and R's stream advanced by the draws already made.
+Before anything is drawn, the R function refuses, with a message naming the
+argument: NA or NaN in \code{coefficients} or in the first \eqn{n}{n} entries
+of \code{theta} or \code{nu}, a \code{theta} or \code{nu} shorter than
+\code{coefficients}, a non-positive entry of \code{nu}, a \code{zeta} or
+\code{varpi} that is not a single positive number, and non-numeric arguments.
+A gamma scale that is still not positive (for instance \code{zeta} so small
+that a scale overflows) stops the update with
+\samp{randg(): incorrect distribution parameters; a and b must be greater than zero},
+leaving R's stream advanced by the draws already made.
 }
 \examples{
 ## One step: the variances given fixed coefficients.
@@ -83,8 +73,9 @@ nu <- rep(1, 4)
 set.seed(1)
 upd <- sample_variances_horseshoe(c(0.02, -1.5, 0.3, 2.4), theta, 1, nu, 1)
 upd$V_i
-theta                  # updated in place: equal to upd$theta
-upd$zeta               # the scalars come back in the list only
+theta                  # unchanged
+upd$theta              # the new local variances
+upd$zeta
 
 ## Inside a Gibbs sampler for a regression y = X beta + e, e ~ N(0, 1),
 ## with a horseshoe prior on beta.
@@ -98,6 +89,8 @@ for (s in 1:500) {
   R <- chol(crossprod(X) + diag(1 / V))   # posterior precision of beta
   beta <- backsolve(R, forwardsolve(t(R), crossprod(X, y)) + rnorm(4))[, 1]
   upd <- sample_variances_horseshoe(beta, theta, zeta, nu, varpi)
+  theta <- upd$theta
+  nu <- upd$nu
   zeta <- upd$zeta
   varpi <- upd$varpi
   V <- upd$V_i[, 1]

@@ -14,21 +14,21 @@ sample_variances_normal_gamma(coefficients, theta_tilde, zeta, NG_a, NG_a_grid,
                               min_share)
 }
 \arguments{
-  \item{coefficients}{numeric vector of the \eqn{n} current coefficients
-    \eqn{\beta_i}; not changed.}
-  \item{theta_tilde}{numeric vector of at least \eqn{n} local variances.
-    \strong{Overwritten in place} when it is a double vector; see Details.}
-  \item{zeta}{the global variance \eqn{\zeta}, a single number; not changed.}
-  \item{NG_a}{the shape \eqn{a} of the prior, a single positive number; not
+  \item{coefficients}{numeric vector of the \eqn{n}{n} current coefficients
+    \eqn{\beta_i}{beta_i}; not changed.}
+  \item{theta_tilde}{numeric vector of at least \eqn{n}{n} local variances; not
+    changed (the updated vector is in the returned list).}
+  \item{zeta}{the global variance \eqn{\zeta}{zeta}, a single number; not changed.}
+  \item{NG_a}{the shape \eqn{a}{a} of the prior, a single positive number; not
     changed.}
-  \item{NG_a_grid}{numeric vector of positive candidate values for \eqn{a};
+  \item{NG_a_grid}{numeric vector of positive candidate values for \eqn{a}{a};
     read only when \code{hyperprior} is true, and then it must not be empty.
     Without the hyperprior it may be anything numeric, e.g.
     \code{numeric(0)}.}
   \item{zeta_prior_shape, zeta_prior_scale}{shape and scale of the inverse
-    gamma prior of \eqn{\zeta}.}
-  \item{hyperprior}{logical: whether a new \eqn{a} is drawn from
-    \code{NG_a_grid} (\code{NA} counts as \code{TRUE}).}
+    gamma prior of \eqn{\zeta}{zeta}.}
+  \item{hyperprior}{\code{TRUE} or \code{FALSE}: whether a new \eqn{a}{a} is
+    drawn from \code{NG_a_grid}.}
   \item{min_share}{floor on each local variance's share of the total of all
     entries of \code{theta_tilde}, a single number such as \code{1e-4}; no
     floor unless it is greater than 0 (0, a negative value or \code{NA}
@@ -38,47 +38,40 @@ sample_variances_normal_gamma(coefficients, theta_tilde, zeta, NG_a, NG_a_grid,
 The model: \eqn{\beta_i \mid v_i \sim N(0, v_i)}{beta_i | v_i ~ N(0, v_i)},
 \eqn{v_i \mid a, \zeta \sim Gamma(a, \mathrm{scale} = 2\zeta/a)}{v_i | a, zeta ~
 Gamma(a, scale = 2 zeta / a)},
-\eqn{\zeta} inverse gamma with shape \code{zeta_prior_shape} and scale
-\code{zeta_prior_scale}, and, with the hyperprior, \eqn{a} uniform over \code{NG_a_grid}. The update:
+\eqn{\zeta}{zeta} inverse gamma with shape \code{zeta_prior_shape} and scale
+\code{zeta_prior_scale}, and, with the hyperprior, \eqn{a}{a} uniform over \code{NG_a_grid}. The update:
 \enumerate{
-  \item For \eqn{i = 1, \dots, n}: \eqn{v_i \sim GIG(a - 1/2, \beta_i^2,
+  \item For \eqn{i = 1, \dots, n}{i = 1, ..., n}: \eqn{v_i \sim GIG(a - 1/2, \beta_i^2,
     a/\zeta)}{v_i ~ GIG(a - 1/2, beta_i^2, a / zeta)} (density proportional to
     \eqn{x^{\lambda-1}\exp(-(\chi/x + \psi x)/2)}{x^(lambda - 1) exp(-(chi / x
     + psi x) / 2)}), drawn by \code{rgig1}, and written into
     \code{theta_tilde[i]}.
-  \item If \code{min_share > 0}: with \eqn{s} the sum of all entries of
+  \item If \code{min_share > 0}: with \eqn{s}{s} the sum of all entries of
     \code{theta_tilde}, every entry becomes \eqn{s \max(\mathrm{entry}/s,
     \mathrm{min\_share})}{s * max(entry / s, min_share)}.
-  \item \eqn{1/\zeta} is drawn from the gamma distribution with shape
-    \eqn{n a} + \code{zeta_prior_shape} and rate \eqn{(a/2) \sum_{i \le n}
+  \item \eqn{1/\zeta}{1/zeta} is drawn from the gamma distribution with shape
+    \eqn{n a}{n a} + \code{zeta_prior_shape} and rate \eqn{(a/2) \sum_{i \le n}
     v_i}{(a/2) sum_{i <= n} v_i} + \code{zeta_prior_scale}, with the floored
     values; one uniform of R's stream.
-  \item If \code{hyperprior}: the new \eqn{a} is \code{NG_a_grid[k]} with
-    probability proportional to the product over \eqn{i} of
+  \item If \code{hyperprior}: the new \eqn{a}{a} is \code{NG_a_grid[k]} with
+    probability proportional to the product over \eqn{i}{i} of
     \code{dgamma(v[i], NG_a_grid[k], scale = 2 * zeta / NG_a_grid[k])}, using
-    the local variances before the floor and the \eqn{\zeta} given on entry;
+    the local variances before the floor and the \eqn{\zeta}{zeta} given on entry;
     drawn with one multinomial trial from R's stream.
 }
 All draws come from R's stream, so results are reproducible under
 \code{set.seed}.
 
-\strong{In-place writes.} \code{theta_tilde} is written into directly: when it
-is a double vector, the R object passed (and every variable bound to it) holds
-the new values after the call, including entries beyond the \eqn{n}-th when the
-floor rewrites them. An integer or logical vector is converted to a temporary
-copy first, and then nothing is written back. \code{zeta} and \code{NG_a} are
-never written back: their new values are found only in the returned list,
-which is the way to obtain them.
-
-Because R does not copy a vector on assignment, a variable assigned from
-\code{theta_tilde} before the call (or an element of a list of stored draws)
-changes with it. To keep the draws of a chain, store copies, for instance rows
-of a matrix or the elements of the returned list, which are new objects; pass
-\code{theta_tilde + 0} to leave the argument itself untouched.
+\strong{The new state.} No argument is changed: the update works on a copy of
+\code{theta_tilde}, and the new values of \code{theta_tilde}, \code{zeta}
+and (with the hyperprior) \code{NG_a} are the elements of the returned list.
+Carry them to the next iteration, e.g. \code{theta_tilde <- c(upd$theta_tilde)};
+the entries beyond the \eqn{n}{n}-th are included, also when the floor rewrites
+them.
 }
 \value{
 A list whose first three elements are, in this order:
-  \item{V_i}{\eqn{n \times 1}{n x 1} matrix: the first \eqn{n} entries of the
+  \item{V_i}{\eqn{n \times 1}{n x 1} matrix: the first \eqn{n}{n} entries of the
     updated \code{theta_tilde}, the prior variances of the coefficients.}
   \item{theta_tilde}{the whole updated \code{theta_tilde}, as a one-column
     matrix.}
@@ -89,11 +82,13 @@ follows:
 Without the hyperprior step the list has only the first three elements.
 }
 \section{Errors}{
-Invalid GIG parameters (for instance a \code{zeta} that is not positive, a
-negative \code{NG_a}, or a non-finite coefficient) stop with
-\samp{do_rgig1 invalid input.} before the draw; a \code{theta_tilde} shorter
-than \code{coefficients} with \samp{Mat::operator(): index out of bounds} (after
-the draw for the first missing index); a shape or scale of the global draw that
+Before anything is drawn, the R function refuses, with a message naming the
+argument: NA or NaN in \code{coefficients} or the first \eqn{n}{n} entries of
+\code{theta_tilde}, a \code{theta_tilde} shorter than \code{coefficients}, a
+\code{zeta} or \code{NG_a} that is not a single positive number, non-numeric
+arguments and a \code{hyperprior} other than \code{TRUE} or \code{FALSE}.
+Other invalid GIG parameters (for instance an infinite coefficient) stop with
+\samp{do_rgig1 invalid input.} before the draw; a shape or scale of the global draw that
 is not positive with
 \samp{randg(): incorrect distribution parameters; a and b must be greater than zero};
 an empty \code{NG_a_grid} with the hyperprior on with
@@ -103,8 +98,7 @@ instance from a negative grid value) with
 probabilities that sum to zero with
 \samp{sample_V_i_NG (NG_a = 'hyperprior'): zero weights}. The last three are
 raised after the global draw. A failure leaves behind the local variances
-already written (and the floor, if applied), and R's stream advanced by the
-draws already made.
+R's stream advanced by the draws already made; the arguments are unchanged.
 }
 \examples{
 ## One step with the hyperprior on the shape a.
@@ -116,8 +110,9 @@ upd <- sample_variances_normal_gamma(c(0.02, -1.5, 0.3, 2.4), theta_tilde,
                                      zeta_prior_shape = 0.01,
                                      zeta_prior_scale = 0.01,
                                      hyperprior = TRUE, min_share = 0)
-theta_tilde            # updated in place: equal to upd$V_i
-upd$zeta               # the scalars come back in the list only
+theta_tilde            # unchanged
+upd$theta_tilde        # the new local variances
+upd$zeta
 upd$NG_a
 
 ## Inside a Gibbs sampler for a regression y = X beta + e, e ~ N(0, 1),
@@ -136,6 +131,7 @@ for (s in 1:500) {
                                        zeta_prior_shape = 0.01,
                                        zeta_prior_scale = 0.01,
                                        hyperprior = TRUE, min_share = 1e-8)
+  theta_tilde <- c(upd$theta_tilde)
   zeta <- upd$zeta
   a <- upd$NG_a
   keep[s, ] <- beta

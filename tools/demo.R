@@ -49,7 +49,7 @@ suppressPackageStartupMessages({
 })
 
 args <- commandArgs(trailingOnly = TRUE)
-n_iter <- if (length(args) >= 1) as.integer(args[1]) else 1500L   # per chain
+n_iter <- if (length(args) >= 1) as.integer(args[1]) else 2000L   # per chain
 n_chains <- if (length(args) >= 2) as.integer(args[2]) else 4L
 n_burn <- n_iter %/% 4L
 out_dir <- file.path(root_dir(), "demo-output")

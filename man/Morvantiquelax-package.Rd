@@ -1,0 +1,99 @@
+\name{Morvantiquelax-package}
+\alias{Morvantiquelax-package}
+\alias{Morvantiquelax}
+\docType{package}
+\title{Fast Building Blocks for Bayesian VAR and SVAR Samplers}
+\description{
+Morvantiquelax supplies the numerically heavy steps of Markov chain Monte
+Carlo samplers for Bayesian vector autoregressions (VARs), structural VARs and
+regressions with shrinkage priors. It is not a model-fitting package: you
+write the sampler in R, one full conditional after another, and call these
+functions for the steps that are slow or delicate in plain R. Each function
+is backed by compiled code.
+}
+\section{What is here}{
+\describe{
+  \item{Univariate variates}{
+    \code{\link{rtnormcpp}}: normal draws truncated to intervals (and the four
+    rejection samplers behind it, \code{\link{norm_rej}});
+    \code{\link{rgig1}}: generalised inverse Gaussian draws;
+    \code{\link{rig2}}: scaled inverse chi-square (inverse-gamma) draws.}
+  \item{Truncated multivariate normals}{
+    \code{\link{rtmvnorm}}: Gibbs sampling under two-sided linear constraints
+    \eqn{lower \le D x \le upper}{lower <= D x <= upper};
+    \code{\link{rtmvnorm_hmc}}: exact Hamiltonian Monte Carlo under
+    \eqn{F x + g \ge 0}{F x + g >= 0}, with its pieces
+    (\code{\link{sample_next}}, \code{\link{validate_dimensions}}).}
+  \item{Banded precision}{
+    \code{\link{rmvnorm1_precision_sampler}}: a Gaussian draw whose precision
+    matrix is tridiagonal, in linear time (the state of a local-level or
+    random-walk model), with \code{\link{cholesky_tridiagonal}} and its
+    substitutions.}
+  \item{Structural matrices}{
+    \code{\link{rgennorm}}: a row-by-row Gibbs sampler of restricted
+    structural matrices;
+    \code{\link{normalisation_wz2003}}: the Waggoner-Zha (2003) row-sign
+    normalisation of the draws;
+    \code{\link{orthogonal_complement_matrix_QK}}, \code{\link{qr_sign_cpp}},
+    \code{\link{rhaar1}}: orthogonal complements, sign-normalised QR factors
+    and Haar-distributed orthogonal matrices.}
+  \item{Shrinkage priors}{
+    \code{\link{sample_variances_horseshoe}} and
+    \code{\link{sample_variances_normal_gamma}}: one Gibbs update of the local
+    and global variances of horseshoe and normal-gamma priors.}
+}
+}
+\section{How the pieces make a sampler}{
+A Gibbs sampler cycles through full conditional distributions. For a
+regression \eqn{y = X\beta + e}{y = X beta + e} with a shrinkage prior, one
+iteration is: \eqn{\beta}{beta} given the variances (a multivariate normal,
+or \code{\link{rtmvnorm}} / \code{\link{rtmvnorm_hmc}} when signs of
+coefficients are restricted); the prior variances given \eqn{\beta}{beta}
+(\code{\link{sample_variances_horseshoe}} or
+\code{\link{sample_variances_normal_gamma}}); the error variance given the
+rest (\code{\link{rig2}}). A structural VAR adds the contemporaneous matrix,
+drawn row by row by \code{\link{rgennorm}}, and brings the draws to one sign
+convention with \code{\link{normalisation_wz2003}}. A local-level model draws
+its whole latent path at once with \code{\link{rmvnorm1_precision_sampler}}.
+The vignette \code{vignette("structural-var", package = "Morvantiquelax")}
+builds such a sampler step by step.
+
+The functions never change the objects passed to them: the updated state
+(new variances, the last structural matrix) is in the value they return, and
+is passed back in at the next iteration.
+}
+\section{Reproducibility and parallel chains}{
+Every draw comes from R's random number stream, so \code{\link{set.seed}}
+makes a chain reproducible, and each function consumes the stream in a fixed
+order. Chains run in parallel reproducibly when each gets its own stream, for
+instance with \code{future.apply::future_lapply(..., future.seed = TRUE)}
+(L'Ecuyer-CMRG streams): the draws then do not depend on the number of
+workers or on where they run.
+}
+\section{Use from C++}{
+Every routine is also registered as a C-callable for the native code of other
+packages; how to call them, and the header that declares them, are described
+in \code{vignette("cpp-api", package = "Morvantiquelax")}.
+}
+\seealso{
+\code{vignette("structural-var", package = "Morvantiquelax")},
+\code{vignette("cpp-api", package = "Morvantiquelax")}
+}
+\examples{
+## A regression with a horseshoe prior and an unknown error variance.
+set.seed(1)
+X <- matrix(rnorm(300), 60, 5)
+y <- X \%*\% c(2, 0, 0, -1, 0) + rnorm(60, sd = 0.7)
+theta <- rep(1, 5); nu <- rep(1, 5); zeta <- 1; varpi <- 1; s2 <- 1
+keep <- matrix(NA_real_, 400, 5)
+for (it in 1:400) {
+  R <- chol(crossprod(X) / s2 + diag(1 / (theta * zeta)))
+  beta <- backsolve(R, forwardsolve(t(R), crossprod(X, y) / s2) + rnorm(5))[, 1]
+  upd <- sample_variances_horseshoe(beta, theta, zeta, nu, varpi)
+  theta <- c(upd$theta); nu <- c(upd$nu); zeta <- upd$zeta; varpi <- upd$varpi
+  s2 <- rig2(1, sum((y - X \%*\% beta)^2), length(y))
+  keep[it, ] <- beta
+}
+round(colMeans(keep[-(1:100), ]), 2)
+}
+\keyword{package}
