@@ -60,7 +60,7 @@ dir.create(out_dir, showWarnings = FALSE)
 #   plan(future.callr::callr)                           # fresh R processes
 #   plan(future.mirai::mirai_multisession)              # mirai daemons
 #   plan(cluster, workers = c("node1", "node2"))        # other machines, over SSH
-#   plan(future.batchtools::batchtools_slurm)           # Slurm jobs (also _sge, _pbs, _lsf)
+#   plan(future.batchtools::batchtools_slurm)           # Slurm jobs (also _sge, _torque, _lsf)
 plan(multisession, workers = max(1L, min(n_chains, parallelly::availableCores())))
 set.seed(20261215)
 

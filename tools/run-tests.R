@@ -7,7 +7,7 @@ source(file.path(local({
   dirname(sub("^--file=", "", a[grep("^--file=", a)][1]))
 }), "deps.R"))
 
-test_packages <- c("testthat", "callr", "tmvtnorm")
+test_packages <- c("testthat", "callr", "tmvtnorm", "future", "future.apply")
 lib <- install_morvantiquelax(extra = test_packages)
 Sys.setenv(R_LIBS = paste(c(lib, .libPaths()), collapse = .Platform$path.sep))
 
