@@ -381,18 +381,19 @@ text(1898, max(y), "1898: Aswan dam", pos = 4, col = "firebrick", cex = 0.9)
 # is cut at 0, which a histogram shows as it is (a kernel density would
 # smooth the cut into a false peak).
 hmc_col <- c(`exact HMC` = "#d95f02", Gibbs = "#1f78b4")
-hist_col <- setNames(adjustcolor(hmc_col, 0.25), names(hmc_col))
+hist_col <- setNames(adjustcolor(hmc_col, 0.4), names(hmc_col))
 kms <- lapply(restricted, function(r) r[, "kms"])
 breaks <- seq(0, max(unlist(kms), beta_hat[Kr - 2]) * 1.001, length.out = 41)
 hists <- lapply(kms, hist, breaks = breaks, plot = FALSE)
 plot(NULL, xlim = range(breaks, beta_hat[Kr - 2]), ylim = c(0, max(sapply(hists, function(h) max(h$density)))),
      xlab = "elasticity of drivers killed to kilometres driven (restricted >= 0)",
      ylab = "posterior density", main = "Sign-restricted regression: kilometres coefficient")
-for (m in names(hists)) plot(hists[[m]], freq = FALSE, add = TRUE, border = hmc_col[m],
-                             col = hist_col[m])
+# HMC filled, Gibbs as an outline on top, so that both stay visible.
+plot(hists[["exact HMC"]], freq = FALSE, add = TRUE, border = NA, col = hist_col[["exact HMC"]])
+plot(hists[["Gibbs"]], freq = FALSE, add = TRUE, border = hmc_col[["Gibbs"]], col = NA, lwd = 1.5)
 abline(v = beta_hat[Kr - 2], lty = 2)
 legend("topright", legend = c(paste(names(hists), "(histogram)"), "OLS"),
-       fill = c(hist_col, NA), border = c(hmc_col, NA),
+       fill = c(hist_col[["exact HMC"]], NA, NA), border = c(NA, hmc_col[["Gibbs"]], NA),
        lty = c(NA, NA, 2), col = c(NA, NA, "black"), bty = "n")
 acfs <- lapply(restricted, function(r) acf(r[seq_len(n_iter - n_burn), "kms"], lag.max = 30,
                                            plot = FALSE)$acf[, 1, 1])
