@@ -57,7 +57,7 @@ rmvnorm1_precision_sampler(rep(1, n), rep(2.5, n), -1)
 
 # many draws: mean Omega^-1 b and covariance Omega^-1
 Omega <- diag(rep(2.5, 3)); Omega[abs(row(Omega) - col(Omega)) == 1] <- -1
-draws <- replicate(2000, rmvnorm1_precision_sampler(c(1, 0, 1), rep(2.5, 3), -1)[, 1])
+draws <- replicate(2000, rmvnorm1_precision_sampler(c(1, 0, 1), rep(2.5, 3), -1))
 rowMeans(draws)
 solve(Omega, c(1, 0, 1))
 
