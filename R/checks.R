@@ -29,14 +29,13 @@
     .arg_error(name, sprintf("have at least %d elements", min_len))
   }
   if (!na && anyNA(x)) .arg_error(name, "not contain NA or NaN")
-  v <- x[!is.na(x)]
-  if (finite && any(is.infinite(v))) .arg_error(name, "contain finite numbers only")
-  if (whole && any(is.finite(v) & v != round(v))) {
+  if (finite && any(is.infinite(x))) .arg_error(name, "contain finite numbers only")
+  if (whole && any(is.finite(x) & x != round(x))) {
     .arg_error(name, if (single) "be a whole number" else "contain whole numbers only")
   }
   if (!is.null(lower)) {
-    bad <- if (strict) v <= lower else v < lower
-    if (any(bad)) {
+    bad <- if (strict) x <= lower else x < lower
+    if (any(bad, na.rm = TRUE)) {
       what <- if (lower == 0) {
         if (strict) "positive" else "non-negative"
       } else {

@@ -26,6 +26,8 @@ rmvnorm1_precision_sampler <- function(location, precision_diag, precision_offdi
     .arg_error("location", sprintf("have the length of `precision_diag` (%d)",
                                    length(precision_diag)))
   }
-  c(.Call(`_Morvantiquelax_rmvnorm1_precision_sampler`, location, precision_diag,
-          precision_offdiag))
+  draw <- .Call(`_Morvantiquelax_rmvnorm1_precision_sampler`, location, precision_diag,
+                precision_offdiag)
+  dim(draw) <- NULL
+  draw
 }

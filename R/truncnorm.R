@@ -60,15 +60,20 @@ rtnormcpp <- function(mean, sd, lower, upper) {
     stop("`sd` must be a positive finite number", call. = FALSE)
   }
   # An infinite mean leaves no finite point of the standardised interval (with
-  # a finite upper bound and mean = +Inf the normal proposal never accepts).
-  if ((is.numeric(mean) || is.logical(mean)) && any(is.infinite(mean))) {
+  # a finite upper bound and mean = +Inf the normal proposal never accepts);
+  # NaN means or bounds would compare false everywhere and give draws from
+  # the wrong interval.  One pass over `mean` when all is well.
+  if ((is.numeric(mean) || is.logical(mean)) && !all(is.finite(mean))) {
+    if (anyNA(mean)) .arg_error("mean", "not contain NA or NaN")
     stop("`mean` must not contain infinite values", call. = FALSE)
   }
-  # NaN bounds or means would compare false everywhere and give draws from
-  # the wrong interval.
-  for (name in c("mean", "lower", "upper")) {
-    x <- get(name)
-    if ((is.numeric(x) || is.logical(x)) && anyNA(x)) .arg_error(name, "not contain NA or NaN")
+  if ((is.numeric(lower) || is.logical(lower)) && anyNA(lower)) {
+    .arg_error("lower", "not contain NA or NaN")
   }
-  c(.Call(`_Morvantiquelax_rtnormcpp`, mean, sd, lower, upper))
+  if ((is.numeric(upper) || is.logical(upper)) && anyNA(upper)) {
+    .arg_error("upper", "not contain NA or NaN")
+  }
+  draws <- .Call(`_Morvantiquelax_rtnormcpp`, mean, sd, lower, upper)
+  dim(draws) <- NULL  # a plain vector, without a copy
+  draws
 }
