@@ -203,7 +203,8 @@ test_that("chains run in parallel give the same draws with 1 and with 2 workers"
   run <- function(workers) {
     future::plan(future::multisession, workers = workers, rscript_libs = .libPaths())
     on.exit(future::plan(future::sequential), add = TRUE)
-    future.apply::future_lapply(1:2, chain, future.seed = 20261216L,
+    set.seed(20261216)  # future.seed = TRUE derives one stream per chain from this
+    future.apply::future_lapply(1:2, chain, future.seed = TRUE,
                                 future.packages = "Morvantiquelax")
   }
   one <- run(1L)
