@@ -12,35 +12,35 @@ functions for the steps that are slow or delicate in plain R. Each function
 is backed by compiled code.
 }
 \section{What is here}{
-\describe{
-  \item{Univariate variates}{
+\itemize{
+  \item \strong{Univariate variates.}
     \code{\link{rtnormcpp}}: normal draws truncated to intervals (and the four
     rejection samplers behind it, \code{\link{norm_rej}});
     \code{\link{rgig1}}: generalised inverse Gaussian draws;
-    \code{\link{rig2}}: scaled inverse chi-square (inverse-gamma) draws.}
-  \item{Truncated multivariate normals}{
+    \code{\link{rig2}}: scaled inverse chi-square (inverse-gamma) draws.
+  \item \strong{Truncated multivariate normals.}
     \code{\link{rtmvnorm}}: Gibbs sampling under two-sided linear constraints
     \eqn{lower \le D x \le upper}{lower <= D x <= upper};
     \code{\link{rtmvnorm_hmc}}: exact Hamiltonian Monte Carlo under
     \eqn{F x + g \ge 0}{F x + g >= 0}, with its pieces
-    (\code{\link{sample_next}}, \code{\link{validate_dimensions}}).}
-  \item{Banded precision}{
+    (\code{\link{sample_next}}, \code{\link{validate_dimensions}}).
+  \item \strong{Banded precision.}
     \code{\link{rmvnorm1_precision_sampler}}: a Gaussian draw whose precision
     matrix is tridiagonal, in linear time (the state of a local-level or
     random-walk model), with \code{\link{cholesky_tridiagonal}} and its
-    substitutions.}
-  \item{Structural matrices}{
+    substitutions.
+  \item \strong{Structural matrices.}
     \code{\link{rgennorm}}: a row-by-row Gibbs sampler of restricted
     structural matrices;
     \code{\link{normalisation_wz2003}}: the Waggoner-Zha (2003) row-sign
     normalisation of the draws;
     \code{\link{orthogonal_complement_matrix_QK}}, \code{\link{qr_sign_cpp}},
     \code{\link{rhaar1}}: orthogonal complements, sign-normalised QR factors
-    and Haar-distributed orthogonal matrices.}
-  \item{Shrinkage priors}{
+    and Haar-distributed orthogonal matrices.
+  \item \strong{Shrinkage priors.}
     \code{\link{sample_variances_horseshoe}} and
     \code{\link{sample_variances_normal_gamma}}: one Gibbs update of the local
-    and global variances of horseshoe and normal-gamma priors.}
+    and global variances of horseshoe and normal-gamma priors.
 }
 }
 \section{How the pieces make a sampler}{
