@@ -212,3 +212,20 @@ test_that("chains run in parallel give the same draws with 1 and with 2 workers"
   expect_identical(one, two)
   expect_false(identical(one[[1]], one[[2]]))  # each chain has its own stream
 })
+
+test_that("every formula in the help pages has a plain-text form", {
+  db <- tools::Rd_db("Morvantiquelax")
+  skip_if(length(db) == 0, "help pages not installed")
+  latex_only <- character()
+  walk <- function(x, page) {
+    tag <- attr(x, "Rd_tag")
+    if (identical(tag, "\\eqn") || identical(tag, "\\deqn")) {
+      if (length(x) < 2) latex_only <<- c(latex_only, paste0(page, ": ", paste(unlist(x), collapse = "")))
+    } else if (is.list(x)) {
+      for (y in x) walk(y, page)
+    }
+  }
+  for (page in names(db)) walk(db[[page]], page)
+  expect_identical(latex_only, character())
+  expect_true("Morvantiquelax-package.Rd" %in% names(db))
+})
