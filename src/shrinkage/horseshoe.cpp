@@ -13,13 +13,37 @@
 //   varpi   | . ~ IG(1, 1 + 1/zeta)
 // The draws are made in exactly this order (theta_0, nu_0, theta_1, nu_1, ...,
 // zeta, varpi), one R uniform per gamma variate.
+//
+// Every gamma variate takes one R uniform, which seeds a private generator
+// (gamma_engine.h).  The seeding recurrences of different variates are
+// independent once their uniforms are known, so the local steps run in blocks:
+// the uniforms of a block are drawn in the order above, the recurrences of the
+// whole block advance together, and then the variates are formed in order.
+// A block is taken only when none of its draws can fail (the scales of the
+// theta_i depend on the inputs alone; with those finite and below 1e300 every
+// nu_i scale is valid), so a failure happens, as in the one-by-one loop, before
+// the uniform of the failing draw, with every earlier entry written.
 #include "morvantiquelax.h"
 
+#include "../univariate/gamma_engine.h"
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
 
+namespace ge = morvantiquelax::gamma_engine;
+
 const char* const index_message = "Mat::operator(): index out of bounds";
+
+// Variates per block: theta_i and nu_i of lanes / 2 coefficients.
+constexpr int lanes = 32;
+constexpr arma::uword block_coefficients = lanes / 2;
+// A theta_i scale up to this bound gives a finite gamma variate (at most about
+// 141 times the scale for shape 1), hence a valid scale for nu_i.
+constexpr double safe_scale = 1e300;
+// Coefficients between two checks for a user interrupt.
+constexpr arma::uword interrupt_interval = 1024;
 
 }  // namespace
 
@@ -27,11 +51,53 @@ Rcpp::List sample_variances_horseshoe(const arma::vec coefficients, arma::vec& t
                                       arma::vec& nu, double& varpi) {
   const arma::uword n = coefficients.n_elem;
   const double zeta_old = zeta;
+  const ge::gamma_shape unit_shape(1.0);
 
   // Local variances and their auxiliary variables, coefficient by coefficient.
   // theta and nu may lie over the caller's R vectors: every entry written here
   // stays written if a later draw fails.
-  for (arma::uword i = 0; i < n; ++i) {
+  const arma::uword checked = std::min({n, nu.n_elem, theta.n_elem});
+  arma::uword i = 0, since_poll = 0;
+  while (i < checked) {
+    const arma::uword count = std::min(block_coefficients, checked - i);
+    double scale_theta[block_coefficients];
+    arma::uword valid = 0;
+    for (; valid < count; ++valid) {
+      const double b = coefficients[i + valid];
+      const double s = 1.0 / (b * b / (zeta_old + zeta_old) + 1.0 / nu[i + valid]);
+      if (!(s > 0.0 && s <= safe_scale)) break;
+      scale_theta[valid] = s;
+    }
+    if (valid < count) break;  // the rest one by one
+    if (since_poll >= interrupt_interval) {
+      Rcpp::checkUserInterrupt();
+      since_poll = 0;
+    }
+
+    ge::seed_block<lanes> block;
+    for (int l = 0; l < lanes; ++l) {
+      block.seeds[l] = (static_cast<arma::uword>(l) < 2 * count)
+                           ? ge::seed_from_uniform(R::runif(0.0, 1.0))
+                           : 0;
+    }
+    block.run();
+    for (arma::uword k = 0; k < count; ++k) {
+      ge::lazy_engine theta_engine(block, static_cast<int>(2 * k));
+      ge::normal_cache theta_cache;
+      theta[i + k] = 1.0 / ge::gamma_variate(theta_engine, theta_cache, unit_shape, scale_theta[k]);
+      const double s = 1.0 / (1.0 / theta[i + k] + 1.0);
+      ge::lazy_engine nu_engine(block, static_cast<int>(2 * k + 1));
+      ge::normal_cache nu_cache;
+      nu[i + k] = 1.0 / ge::gamma_variate(nu_engine, nu_cache, unit_shape, s);
+    }
+    i += count;
+    since_poll += count;
+  }
+  for (; i < n; ++i) {
+    if (++since_poll >= interrupt_interval) {
+      Rcpp::checkUserInterrupt();
+      since_poll = 0;
+    }
     if (i >= nu.n_elem) throw std::logic_error(index_message);
     const double b = coefficients[i];
     double s = 1.0 / (b * b / (zeta_old + zeta_old) + 1.0 / nu[i]);
@@ -44,14 +110,20 @@ Rcpp::List sample_variances_horseshoe(const arma::vec coefficients, arma::vec& t
     nu[i] = 1.0 / g;
   }
 
-  // Global variance, given the new local variances.
-  arma::vec terms(n);
-  for (arma::uword i = 0; i < n; ++i) {
-    const double b = coefficients[i];
-    terms[i] = b * b / theta[i];
+  // Global variance, given the new local variances.  The sum of the terms
+  // b_i^2 / theta_i is the library sum (even and odd positions apart).
+  double even = 0.0, odd = 0.0;
+  for (arma::uword j = 0; j < n; ++j) {
+    const double b = coefficients[j];
+    const double term = b * b / theta[j];
+    if (j % 2 == 0) {
+      even += term;
+    } else {
+      odd += term;
+    }
   }
   const double shape = (static_cast<double>(n) + 1.0) * 0.5;
-  const double S = 0.5 * morvantiquelax::library_sum(terms);
+  const double S = 0.5 * (even + odd);
   double s = 1.0 / (1.0 / varpi + S);
   double g = morvantiquelax::gamma_draw(shape, s);
   zeta = 1.0 / g;

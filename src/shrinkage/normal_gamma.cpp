@@ -9,7 +9,8 @@
 //   v_i | .  ~ GIG(a - 1/2, beta_i^2, a / zeta)
 //   1/zeta | . ~ Gamma(n a + zeta_prior_shape, rate (a/2) sum_i v_i + zeta_prior_scale)
 //   P(a = g_j | .) proportional to prod_i Gamma(v_i; g_j, 2 zeta / g_j),
-//     with the zeta of the start of the update.
+//     with the zeta just drawn and the local variances as drawn (before the
+//     floor), so that the three steps form a valid Gibbs scan.
 // Random draws, in this order: the n GIG draws, one gamma draw (one R
 // uniform), then one multinomial trial for the new shape.
 #include "morvantiquelax.h"
@@ -22,6 +23,9 @@ namespace {
 
 const char* const index_message = "Mat::operator(): index out of bounds";
 
+// Coefficients between two checks for a user interrupt.
+constexpr arma::uword interrupt_interval = 1000;
+
 }  // namespace
 
 Rcpp::List sample_variances_normal_gamma(const arma::vec coefficients, arma::vec& theta_tilde,
@@ -33,28 +37,25 @@ Rcpp::List sample_variances_normal_gamma(const arma::vec coefficients, arma::vec
   const double a = NG_a;
   const double zeta_old = zeta;
 
-  // Log weights of the candidate shapes; they accumulate as the local
-  // variances are drawn, so no n x m table of densities is kept.
-  arma::vec lw;
-  if (hyperprior) lw.zeros(NG_a_grid.n_elem);
+  // The local variances as drawn, kept for the weights of the shape, which
+  // need the new zeta.
+  std::vector<double> drawn;
+  if (hyperprior) drawn.reserve(n);
 
   // Local variances.  theta_tilde may lie over the caller's R vector: every
   // entry written here stays written if a later step fails.
   for (arma::uword i = 0; i < n; ++i) {
+    if (i % interrupt_interval == interrupt_interval - 1) Rcpp::checkUserInterrupt();
     const double b = coefficients[i];
     const double v = rgig1(a - 0.5, b * b, a / zeta_old);
     if (i >= theta_tilde.n_elem) throw std::logic_error(index_message);
     theta_tilde[i] = v;
-    if (hyperprior) {
-      for (arma::uword j = 0; j < lw.n_elem; ++j) {
-        const double g = NG_a_grid[j];
-        lw[j] = lw[j] + R::dgamma(v, g, (zeta_old + zeta_old) / g, 1);
-      }
-    }
+    if (hyperprior) drawn.push_back(v);
   }
 
   // Floor: no local variance falls below min_share of their total.  Every
   // entry is rewritten as total * share, also those left at their share.
+  // The weights of the shape use the variances drawn before it.
   if (min_share > 0.0) {
     const double total = morvantiquelax::library_sum(theta_tilde);
     for (arma::uword j = 0; j < theta_tilde.n_elem; ++j) {
@@ -70,10 +71,22 @@ Rcpp::List sample_variances_normal_gamma(const arma::vec coefficients, arma::vec
   const double scale = 1.0 / (S * (a * 0.5) + zeta_prior_scale);
   zeta = 1.0 / morvantiquelax::gamma_draw(shape, scale);
 
-  // Shape of the prior, drawn from the grid.
+  // Shape of the prior, drawn from the grid given the local variances and the
+  // new zeta.  The log weights accumulate coefficient by coefficient, so no
+  // n x m table of densities is kept.
   if (hyperprior) {
-    const arma::uword m = lw.n_elem;
+    const arma::uword m = NG_a_grid.n_elem;
     if (m == 0) throw std::logic_error("Mat::max(): object has no elements");
+    arma::vec lw(m, arma::fill::zeros);
+    const double zeta_new = zeta;
+    for (arma::uword i = 0; i < n; ++i) {
+      if (i % interrupt_interval == interrupt_interval - 1) Rcpp::checkUserInterrupt();
+      const double v = drawn[i];
+      for (arma::uword j = 0; j < m; ++j) {
+        const double g = NG_a_grid[j];
+        lw[j] = lw[j] + R::dgamma(v, g, (zeta_new + zeta_new) / g, 1);
+      }
+    }
     double mx = -arma::datum::inf;  // NaN log weights take no part
     for (arma::uword j = 0; j < m; ++j) {
       if (lw[j] > mx) mx = lw[j];

@@ -5,9 +5,10 @@
 // With omega = sqrt(chi * psi) and alpha = sqrt(chi / psi), X = alpha * Y where
 // Y has density proportional to y^(lambda - 1) * exp(-(omega / 2) * (y + 1 / y)).
 //
-// rgig1 handles the gamma and inverse-gamma limits itself, draws lambda = 0,
-// omega < 1 with the rejection sampler below, and hands every other case to
-// the sampler that the GIGrvg package publishes as a C-callable.
+// rgig1 handles the gamma and inverse-gamma limits (chi * psi tiny) itself,
+// draws lambda = 0, omega < 1 with the rejection sampler below, and hands
+// every other case to the sampler that the GIGrvg package publishes as a
+// C-callable.
 #include "morvantiquelax.h"
 
 #include <R_ext/Rdynload.h>
@@ -17,8 +18,8 @@
 
 namespace {
 
-// 11 * 2^-52: below this chi (or psi) the distribution is treated as its
-// gamma (inverse-gamma) limit.
+// 11 * 2^-52: when chi (or psi) and the product chi * psi are both below it,
+// the distribution is treated as its gamma (inverse-gamma) limit.
 constexpr double small_parameter = 2.4424906541753444e-15;
 // Smallest positive normal double; stands in for chi = 0.
 constexpr double zero_chi = 2.2250738585072014e-308;
@@ -133,7 +134,10 @@ double rgig1(double lambda, double chi, double psi) {
     if (lambda >= 0.0) invalid_input();
     return 1.0 / morvantiquelax::gamma_draw(-lambda, 2.0 / chi);
   }
-  if ((chi < small_parameter || psi < small_parameter) && lambda != 0.0) {
+  // The limits hold as omega^2 = chi * psi tends to 0; one tiny parameter
+  // alone says nothing (chi = 1e-20, psi = 1e20 is omega = 1).
+  if ((chi < small_parameter || psi < small_parameter) && chi * psi < small_parameter &&
+      lambda != 0.0) {
     if (lambda > 0.0) return morvantiquelax::gamma_draw(lambda, 2.0 / psi);  // gamma limit
     return 1.0 / morvantiquelax::gamma_draw(-lambda, 2.0 / chi);            // inverse-gamma limit
   }

@@ -1,17 +1,17 @@
 // Normal, gamma and chi-square variates driven by R's uniform stream.
 //
-// These reproduce, value for value, the generators that the linear-algebra
-// layer binds to R with an integer range of 32767: normal pairs by the polar
-// method on uniforms scaled to (-1, 1) through that range, and gamma /
-// chi-square variates from a private 64-bit Mersenne Twister seeded by one
-// truncated uniform on (0, 32767).  They are written out here rather than
-// taken from the binding, whose range follows the C library's RAND_MAX.
+// Normal fills reproduce, value for value, the generator that the
+// linear-algebra layer binds to R with an integer range of 32767: pairs by the
+// polar method on uniforms scaled to (-1, 1) through that range.  Gamma and
+// chi-square variates come from a private 64-bit Mersenne Twister seeded with
+// floor(u * 2^32) for one uniform u of R's stream, and Marsaglia and Tsang's
+// method written out in gamma_engine.h.
 #include "morvantiquelax.h"
+
+#include "gamma_engine.h"
 
 #include <cmath>
 #include <cstdint>
-#include <optional>
-#include <random>
 
 namespace morvantiquelax {
 
@@ -20,61 +20,8 @@ namespace {
 constexpr double integer_range = 32767.0;
 constexpr double inverse_range = 3.051850947599719e-05;  // 1 / 32767
 
-// One integer seed in [0, 32767) from R's stream.
-std::mt19937_64::result_type draw_seed() {
-  return static_cast<std::mt19937_64::result_type>(
-      static_cast<long>(R::runif(0.0, integer_range)));
-}
-
-// The output sequence of std::mt19937_64 seeded with one integer, without
-// paying for the whole 312-word state when only a few outputs are used (a
-// gamma variate needs two or three).  Output k < 156 of the first twist
-// depends only on seed words k, k + 1 and k + 156, so the first `eager`
-// outputs need the seeding recurrence up to word 156 + eager and nothing else.
-// Past those outputs the real engine takes over, advanced by the same count,
-// so the sequence is the engine's in every case.
-class seeded_mt19937_64 {
- public:
-  using result_type = std::mt19937_64::result_type;
-  static constexpr result_type min() { return std::mt19937_64::min(); }
-  static constexpr result_type max() { return std::mt19937_64::max(); }
-
-  explicit seeded_mt19937_64(result_type seed) : seed_(seed) {
-    std::uint64_t x = seed;
-    words_[0] = x;
-    for (int i = 1; i < shift + eager + 1; ++i) {
-      x = 6364136223846793005ULL * (x ^ (x >> 62)) + static_cast<std::uint64_t>(i);
-      words_[i] = x;
-    }
-  }
-
-  result_type operator()() {
-    if (next_ < eager) {
-      constexpr std::uint64_t upper = ~std::uint64_t(0) << 31, lower = ~upper;
-      const std::uint64_t y = (words_[next_] & upper) | (words_[next_ + 1] & lower);
-      std::uint64_t z = words_[next_ + shift] ^ (y >> 1) ^ ((y & 1) ? 0xb5026f5aa96619e9ULL : 0);
-      ++next_;
-      z ^= (z >> 29) & 0x5555555555555555ULL;  // tempering
-      z ^= (z << 17) & 0x71d67fffeda60000ULL;
-      z ^= (z << 37) & 0xfff7eee000000000ULL;
-      z ^= z >> 43;
-      return z;
-    }
-    if (!engine_) {
-      engine_.emplace(seed_);
-      engine_->discard(eager);
-    }
-    return (*engine_)();
-  }
-
- private:
-  static constexpr int shift = 156;  // the engine's middle distance
-  static constexpr int eager = 8;
-  result_type seed_;
-  int next_ = 0;
-  std::uint64_t words_[shift + eager + 1];
-  std::optional<std::mt19937_64> engine_;
-};
+// Elements of a chi-square fill between two checks for a user interrupt.
+constexpr arma::uword interrupt_interval = 10000;
 
 }  // namespace
 
@@ -123,9 +70,12 @@ double gamma_draw(double a, double s) {
     throw std::logic_error(
         "randg(): incorrect distribution parameters; a and b must be greater than zero");
   }
-  seeded_mt19937_64 engine(draw_seed());
-  std::gamma_distribution<double> gamma(a, s);
-  return gamma(engine);
+  gamma_engine::seed_block<1> block;
+  block.seeds[0] = gamma_engine::seed_from_uniform(R::runif(0.0, 1.0));
+  block.run();
+  gamma_engine::lazy_engine engine(block, 0);
+  gamma_engine::normal_cache cache;
+  return gamma_engine::gamma_variate(engine, cache, gamma_engine::gamma_shape(a), s);
 }
 
 arma::vec chi2_fill(arma::uword n, double df) {
@@ -134,9 +84,16 @@ arma::vec chi2_fill(arma::uword n, double df) {
     out.fill(arma::datum::nan);
     return out;
   }
-  seeded_mt19937_64 engine(draw_seed());
-  std::gamma_distribution<double> gamma(df / 2.0, 2.0);  // one object: its cached normal carries over
-  for (arma::uword i = 0; i < n; ++i) out[i] = gamma(engine);
+  gamma_engine::seed_block<1> block;
+  block.seeds[0] = gamma_engine::seed_from_uniform(R::runif(0.0, 1.0));
+  block.run();
+  gamma_engine::lazy_engine engine(block, 0);
+  gamma_engine::normal_cache cache;  // one cache: a kept normal serves the next element
+  const gamma_engine::gamma_shape shape(df / 2.0);
+  for (arma::uword i = 0; i < n; ++i) {
+    if (i % interrupt_interval == interrupt_interval - 1) Rcpp::checkUserInterrupt();
+    out[i] = gamma_engine::gamma_variate(engine, cache, shape, 2.0);
+  }
   return out;
 }
 

@@ -32,9 +32,11 @@ r_randn_fill <- function(n) {
   out
 }
 
-# Gamma and chi-square variates from a 64-bit Mersenne Twister seeded by one
-# truncated uniform on (0, 32767).  The generator itself is the C++ standard
-# library's, so these two are compiled once per test run.
+# Gamma and chi-square variates from a 64-bit Mersenne Twister seeded with
+# floor(u * 2^32) for one uniform u.  The generator and the gamma law are the
+# C++ standard library's own (std::mt19937_64, std::gamma_distribution), so
+# these two are compiled once per test run; the library writes the same
+# algorithm out and must agree with them value for value.
 .cpp_random <- new.env()
 cpp_random <- function() {
   if (is.null(.cpp_random$gamma_from_seed)) {
@@ -42,14 +44,18 @@ cpp_random <- function() {
       #include <Rcpp.h>
       #include <random>
       // [[Rcpp::export]]
-      double gamma_from_seed(double seed, double shape, double scale) {
-        std::mt19937_64 engine((std::mt19937_64::result_type)(long) seed);
-        std::gamma_distribution<double> g(shape, scale);
-        return g(engine);
+      Rcpp::NumericVector gamma_from_seed(Rcpp::NumericVector seed, double shape, double scale) {
+        Rcpp::NumericVector out(seed.size());
+        for (R_xlen_t i = 0; i < seed.size(); ++i) {
+          std::mt19937_64 engine((std::mt19937_64::result_type) seed[i]);
+          std::gamma_distribution<double> g(shape, scale);
+          out[i] = g(engine);
+        }
+        return out;
       }
       // [[Rcpp::export]]
       Rcpp::NumericVector chi2_from_seed(double seed, int n, double df) {
-        std::mt19937_64 engine((std::mt19937_64::result_type)(long) seed);
+        std::mt19937_64 engine((std::mt19937_64::result_type) seed);
         std::gamma_distribution<double> g(df / 2.0, 2.0);
         Rcpp::NumericVector out(n);
         for (int i = 0; i < n; ++i) out[i] = g(engine);
@@ -59,15 +65,18 @@ cpp_random <- function() {
   .cpp_random
 }
 
+# The integer seed behind one uniform.
+r_seed <- function() floor(runif(1) * 2^32)
+
 # One gamma draw: consumes exactly one uniform.
 r_gamma_draw <- function(shape, scale) {
-  cpp_random()$gamma_from_seed(trunc(runif(1, 0, 32767)), shape, scale)
+  cpp_random()$gamma_from_seed(r_seed(), shape, scale)
 }
 
 # Chi-square fill: one uniform when df > 0, none otherwise.
 r_chi2_fill <- function(n, df) {
   if (!isTRUE(df > 0)) return(rep(NaN, n))
-  cpp_random()$chi2_from_seed(trunc(runif(1, 0, 32767)), n, df)
+  cpp_random()$chi2_from_seed(r_seed(), n, df)
 }
 
 # Library sum: even and odd positions summed separately, then added.

@@ -33,11 +33,11 @@ r_normal_gamma <- function(coefficients, theta_tilde, zeta, NG_a, NG_a_grid, zet
                            zeta_prior_scale, hyperprior, min_share) {
   n <- length(coefficients)
   a <- NG_a
-  lw <- numeric(length(NG_a_grid))
+  drawn <- numeric(n)
   for (i in seq_len(n)) {
     v <- r_rgig(a - 0.5, coefficients[i]^2, a / zeta)
     theta_tilde[i] <- v
-    if (hyperprior) lw <- lw + dgamma(v, shape = NG_a_grid, scale = 2 * zeta / NG_a_grid, log = TRUE)
+    drawn[i] <- v
   }
   if (isTRUE(min_share > 0)) {
     s <- r_library_sum(theta_tilde)
@@ -51,6 +51,11 @@ r_normal_gamma <- function(coefficients, theta_tilde, zeta, NG_a, NG_a_grid, zet
   out <- list(V_i = matrix(theta_tilde[head_n]), theta_tilde = matrix(as.double(theta_tilde)),
               zeta = zeta)
   if (hyperprior) {
+    # weights from the local variances as drawn (before the floor) and the new zeta
+    lw <- numeric(length(NG_a_grid))
+    for (v in drawn) {
+      lw <- lw + dgamma(v, shape = NG_a_grid, scale = 2 * zeta / NG_a_grid, log = TRUE)
+    }
     w <- exp(lw - max(lw))
     p <- w / r_library_sum(w)
     out$NG_a <- NG_a_grid[which(rmultinom(1, 1, p) == 1)]
@@ -72,11 +77,46 @@ p_inverse_gaussian <- function(x, mu, s) {
   pnorm(r * (x / mu - 1)) + exp(2 * s / mu) * pnorm(-r * (x / mu + 1))
 }
 
-# KS p-value against the uniform distribution.  Every gamma variate comes from
-# a generator seeded with one of 32767 integers, so for fixed parameters its
-# probability integral transform takes at most 32767 values and a few thousand
-# draws contain ties; they are far finer than the KS test resolves, and its
-# warning about them is muffled.
+# KS p-value against the uniform distribution.  The variates are continuous,
+# so a sample has no ties and ks.test gives its exact p-value.
 ks_uniform <- function(u) {
-  suppressWarnings(ks.test(u, "punif")$p.value)
+  ks.test(u, "punif")$p.value
+}
+
+# Exact joint posterior of the normal-gamma shape a (uniform over a grid) and
+# the global variance zeta (inverse gamma with the given shape and scale)
+# given the coefficients, with the local variances integrated out: each
+# coefficient is then normal-gamma, with density
+#   lambda^a / (Gamma(a) sqrt(2 pi)) * 2 (b^2 / (2 lambda))^(nu / 2) K_nu(|b| sqrt(2 lambda)),
+# lambda = a / (2 zeta), nu = a - 1/2.  zeta is integrated numerically on the
+# log scale.  Returns P(a = g) and E[log zeta | a = g] for every grid value g.
+normal_gamma_posterior <- function(b, grid, shape0, scale0) {
+  t <- seq(-12, 8, length.out = 20001)  # log zeta
+  zeta <- exp(t)
+  log_marginal <- function(a) {
+    lambda <- a / (2 * zeta)
+    nu <- a - 0.5
+    out <- (shape0 * log(scale0) - lgamma(shape0)) - (shape0 + 1) * t - scale0 / zeta + t
+    for (bi in b) {
+      z <- abs(bi) * sqrt(2 * lambda)
+      out <- out + a * log(lambda) - lgamma(a) - 0.5 * log(2 * pi) + log(2) +
+        (nu / 2) * (log(bi^2) - log(2 * lambda)) +
+        log(besselK(z, abs(nu), expon.scaled = TRUE)) - z
+    }
+    out
+  }
+  lp <- vapply(grid, log_marginal, numeric(length(t)))  # one column per grid value
+  top <- max(lp)
+  w <- exp(lp - top)
+  h <- t[2] - t[1]
+  trap <- function(f) h * (sum(f) - (f[1] + f[length(f)]) / 2)
+  mass <- apply(w, 2, trap)
+  list(p = mass / sum(mass), mean_log_zeta = apply(w * t, 2, trap) / mass)
+}
+
+# Batch-means standard error of the mean of a chain.
+batch_se <- function(x, batches = 50) {
+  m <- length(x) %/% batches
+  means <- colMeans(matrix(x[seq_len(m * batches)], m))
+  sd(means) / sqrt(batches)
 }

@@ -83,10 +83,15 @@ test_that("rgig1 follows its limits, its own sampler and GIGrvg, draw for draw",
     list(c(1.5, 1e-16, 4), gam(1.5, 0.5)),
     list(c(-1.5, 1e-16, 2), inv(1.5, 2 / 1e-16)),
     list(c(-0.5, 0, 3), inv(0.5, 2 / dmin)),
-    list(c(0.4, below, 2), gam(0.4, 1)),
+    list(c(0.4, below, 0.5), gam(0.4, 4)),
     # psi below the threshold with lambda != 0
     list(c(0.5, 3, 1e-16), gam(0.5, 2 / 1e-16)),
-    list(c(-0.5, 3, below), inv(0.5, 2 / 3)),
+    list(c(-0.5, 0.25, below), inv(0.5, 2 / 0.25)),
+    # one parameter below the threshold but chi * psi not small: no limit
+    list(c(0.4, below, 2), gig(0.4, below, 2)),
+    list(c(-0.5, 3, below), gig(-0.5, 3, below)),
+    list(c(0.5, 1e20, 1e-15), gig(0.5, 1e20, 1e-15)),
+    list(c(-1.5, 1e-16, 1e16), gig(-1.5, 1e-16, 1e16)),
     # at the threshold itself neither limit applies
     list(c(2, tiny, 1), gig(2, tiny, 1)),
     list(c(-2, 1, tiny), gig(-2, 1, tiny)),
@@ -149,11 +154,30 @@ test_that("univar_rgig_newapproach1 and rgig1 follow the GIG distribution", {
   expect_gt(ks(replicate(n, univar_rgig_newapproach1(0.9, 0, 0.5, 1)), 0.9, 0.5, 0.5), 1e-3)
   expect_gt(ks(replicate(n, rgig1(0, 0.25, 1)), 0, 0.25, 1), 1e-3)
   expect_gt(ks(replicate(n, rgig1(0.7, 1, 3)), 0.7, 1, 3), 1e-3)
-  # inverse-gamma limit: 1 / G with G gamma(3, scale 2); a gamma draw has at
-  # most 32767 values (one per seed), so a sample this large has ties.
+  # inverse-gamma limit: 1 / G with G gamma(3, scale 2)
   x <- replicate(n, rgig1(-3, 1, 0))
-  p <- suppressWarnings(ks.test(x, function(q) pgamma(1 / q, 3, scale = 2, lower.tail = FALSE))$p.value)
+  p <- ks.test(x, function(q) pgamma(1 / q, 3, scale = 2, lower.tail = FALSE))$p.value
   expect_gt(p, 1e-3)
+})
+
+test_that("rgig1 takes no limit where only one parameter is tiny: the law matches GIGrvg", {
+  # X / alpha is GIG(lambda, omega, omega) with omega = sqrt(chi psi) and
+  # alpha = sqrt(chi / psi); its mean is K_(lambda+1)(omega) / K_lambda(omega).
+  n <- 1e4
+  set.seed(23)
+  for (p in list(c(0.5, 1e20, 1e-15), c(-1.5, 1e-16, 1e16), c(2, 1e-18, 1e20))) {
+    omega <- sqrt(p[2] * p[3])
+    alpha <- sqrt(p[2] / p[3])
+    y <- replicate(n, rgig1(p[1], p[2], p[3])) / alpha
+    label <- paste0("rgig1(", paste(p, collapse = ", "), ")")
+    ks <- ks.test(y, gig_cdf(p[1], omega, omega))$p.value
+    expect_gt(ks, 1e-3, label = label)
+    mean_exact <- besselK(omega, p[1] + 1) / besselK(omega, p[1])
+    expect_lt(abs(mean(y) - mean_exact), 5 * sd(y) / sqrt(n), label = label)
+    # and the same law as GIGrvg's sampler
+    z <- GIGrvg::rgig(n, p[1], p[2], p[3]) / alpha
+    expect_gt(suppressWarnings(ks.test(y, z)$p.value), 1e-3, label = label)
+  }
 })
 
 test_that("lambda = 0 with omega^2 below 2 / DBL_MAX gives finite draws of the right law", {

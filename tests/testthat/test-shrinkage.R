@@ -291,8 +291,8 @@ test_that("normal-gamma draws follow their full conditionals", {
     # 1/zeta ~ Gamma(n a + shape, rate (a/2) sum v + scale)
     u[r, 3] <- pgamma(1 / res$zeta, 2 * 1 + 2, rate = 0.5 * sum(v) + 0.5)
     # the grid index: randomised probability integral transform of its
-    # conditional distribution given the local variances and the old zeta
-    lw <- vapply(grid, function(g) sum(dgamma(v, g, scale = 2 * zeta0 / g, log = TRUE)), 0)
+    # conditional distribution given the local variances and the new zeta
+    lw <- vapply(grid, function(g) sum(dgamma(v, g, scale = 2 * res$zeta / g, log = TRUE)), 0)
     p <- exp(lw - max(lw))
     p <- p / sum(p)
     k <- match(res$NG_a, grid)
@@ -300,4 +300,41 @@ test_that("normal-gamma draws follow their full conditionals", {
   }
   pvals <- apply(u, 2, ks_uniform)
   expect_true(all(pvals > 1e-3), label = paste(signif(pvals, 2), collapse = " "))
+})
+
+test_that("a chain of normal-gamma updates with the hyperprior targets the exact posterior", {
+  # Small model with the joint posterior of (a, zeta) given the coefficients
+  # computed exactly: the chain's P(a = g) and E[log zeta | a = g] must match.
+  b <- c(0.3, 2.5, -0.8, 0.05, 1.2)
+  grid <- c(0.1, 0.3, 1, 3)
+  exact <- normal_gamma_posterior(b, grid, shape0 = 10, scale0 = 1)
+  iters <- 30000
+  theta_tilde <- rep(1, length(b))
+  zeta <- 1
+  a <- 1
+  a_chain <- numeric(iters)
+  log_zeta <- numeric(iters)
+  set.seed(123)
+  for (r in seq_len(iters)) {
+    res <- sample_variances_normal_gamma(b, theta_tilde, zeta, a, grid, 10, 1, TRUE, 0)
+    zeta <- res$zeta
+    a <- res$NG_a
+    a_chain[r] <- a
+    log_zeta[r] <- log(zeta)
+  }
+  keep <- -seq_len(1000)
+  a_chain <- a_chain[keep]
+  log_zeta <- log_zeta[keep]
+  for (j in seq_along(grid)) {
+    hit <- a_chain == grid[j]
+    label <- paste("a =", grid[j])
+    se_p <- batch_se(hit)
+    expect_lt(abs(mean(hit) - exact$p[j]), 4.5 * se_p + 1e-3, label = paste("P", label))
+    if (exact$p[j] > 0.05) {
+      # E[log zeta 1{a = g}] / P(a = g), with the batch-means error of the numerator
+      se_m <- batch_se(ifelse(hit, log_zeta - exact$mean_log_zeta[j], 0)) / mean(hit)
+      expect_lt(abs(mean(log_zeta[hit]) - exact$mean_log_zeta[j]), 4.5 * se_m + 1e-3,
+                label = paste("E[log zeta |", label, "]"))
+    }
+  }
 })

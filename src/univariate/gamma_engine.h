@@ -1,0 +1,258 @@
+// Gamma variates from a 64-bit Mersenne Twister seeded with one integer.
+//
+// The generator is std::mt19937_64 (fully defined by the C++ standard, seeding
+// included).  The variate is Marsaglia and Tsang's method exactly as the GNU
+// C++ library's std::gamma_distribution<double> runs it, together with that
+// library's std::normal_distribution<double> (polar method, second value kept
+// for the next call) and std::generate_canonical<double, 53> (one 64-bit
+// output divided by 2^64).  Written out here, the values no longer depend on
+// the C++ library the package is built with.
+//
+// A fresh generator is seeded for every variate (or every fill), and almost
+// all the cost of a variate is the seeding recurrence: word i of the state is
+//   w[i] = 6364136223846793005 * (w[i-1] ^ (w[i-1] >> 62)) + i,
+// and output k < 156 of the first twist depends only on words k, k + 1 and
+// k + 156.  A gamma variate needs three or four outputs, so only words up to
+// about 160 are ever computed; the recurrences of several seeds are advanced
+// together (they are independent), which lets the processor overlap them.
+// Past the stored words the real engine takes over at the same position, so
+// every output is the engine's own.
+//
+// Pure C++: no R or Armadillo types, so that this file can also be compiled on
+// its own against the C++ library for comparison.
+#ifndef MORVANTIQUELAX_GAMMA_ENGINE_H
+#define MORVANTIQUELAX_GAMMA_ENGINE_H
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+
+namespace morvantiquelax {
+namespace gamma_engine {
+
+using word = std::uint64_t;
+
+constexpr int middle = 156;         // the engine's middle distance
+constexpr int low_words = 34;       // seed words 0 .. 33 are kept
+constexpr int eager_outputs = 4;    // words 156 .. 159 are computed up front
+constexpr int replayed_outputs = low_words - 1;  // outputs 0 .. 32 come from the seed words
+
+inline word seed_step(word previous, word index) {
+  return 6364136223846793005ULL * (previous ^ (previous >> 62)) + index;
+}
+
+// Output k (k < 156) of the first twist, tempered, from seed words k, k + 1
+// and k + 156.
+inline word first_twist_output(word wk, word wk1, word wkm) {
+  constexpr word upper = ~word(0) << 31, lower = ~upper;
+  const word y = (wk & upper) | (wk1 & lower);
+  word z = wkm ^ (y >> 1) ^ ((y & 1) ? 0xb5026f5aa96619e9ULL : 0);
+  z ^= (z >> 29) & 0x5555555555555555ULL;
+  z ^= (z << 17) & 0x71d67fffeda60000ULL;
+  z ^= (z << 37) & 0xfff7eee000000000ULL;
+  z ^= z >> 43;
+  return z;
+}
+
+// Thirty-two seeding recurrences advanced together, eight to a vector (GCC's
+// vector extension).  On x86-64 Linux the function is compiled for AVX-512
+// (one instruction multiplies eight 64-bit words), AVX2 and the baseline, and
+// the loader picks the best the processor runs; elsewhere it is compiled once.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12 && defined(__x86_64__) && \
+    defined(__linux__)
+#define MORVANTIQUELAX_SEED_CLONES \
+  __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define MORVANTIQUELAX_SEED_CLONES
+#endif
+
+#if defined(__GNUC__)
+typedef word word8 __attribute__((vector_size(64)));
+
+MORVANTIQUELAX_SEED_CLONES
+static void seed_run_32(const word* seeds, word (*low)[32], word (*high)[32], word* last) {
+  word8 x[4];
+  std::memcpy(x, seeds, sizeof x);
+  std::memcpy(low[0], x, sizeof x);
+  for (int i = 1; i < low_words; ++i) {
+    for (int g = 0; g < 4; ++g) x[g] = (x[g] ^ (x[g] >> 62)) * 6364136223846793005ULL + word(i);
+    std::memcpy(low[i], x, sizeof x);
+  }
+  for (int i = low_words; i < middle; ++i) {
+    for (int g = 0; g < 4; ++g) x[g] = (x[g] ^ (x[g] >> 62)) * 6364136223846793005ULL + word(i);
+  }
+  for (int i = 0; i < eager_outputs; ++i) {
+    for (int g = 0; g < 4; ++g) {
+      x[g] = (x[g] ^ (x[g] >> 62)) * 6364136223846793005ULL + word(middle + i);
+    }
+    std::memcpy(high[i], x, sizeof x);
+  }
+  std::memcpy(last, x, sizeof x);
+}
+#endif
+
+// The seed words of Lanes generators, advanced side by side.  Lane l keeps
+// words 0 .. low_words - 1 in low[.][l], words 156 .. 156 + eager_outputs - 1
+// in high[.][l], and the last of those in last[l].
+template <int Lanes>
+struct seed_block {
+  word low[low_words][Lanes];
+  word high[eager_outputs][Lanes];
+  word last[Lanes];
+  word seeds[Lanes];
+
+  void run() {
+#if defined(__GNUC__)
+    if constexpr (Lanes == 32) {
+      seed_run_32(seeds, low, high, last);
+      return;
+    }
+#endif
+    word x[Lanes];
+    for (int l = 0; l < Lanes; ++l) low[0][l] = x[l] = seeds[l];
+    for (int i = 1; i < low_words; ++i) {
+      for (int l = 0; l < Lanes; ++l) low[i][l] = x[l] = seed_step(x[l], static_cast<word>(i));
+    }
+    for (int i = low_words; i < middle; ++i) {
+      for (int l = 0; l < Lanes; ++l) x[l] = seed_step(x[l], static_cast<word>(i));
+    }
+    for (int i = 0; i < eager_outputs; ++i) {
+      for (int l = 0; l < Lanes; ++l) {
+        high[i][l] = x[l] = seed_step(x[l], static_cast<word>(middle + i));
+      }
+    }
+    for (int l = 0; l < Lanes; ++l) last[l] = x[l];
+  }
+};
+
+// The output sequence of std::mt19937_64 seeded with `seed`, read from one
+// lane of a seed_block: the first outputs from the stored words, the next
+// ones by continuing the recurrence, and from output replayed_outputs on from
+// a real engine advanced to that point.
+class lazy_engine {
+ public:
+  using result_type = word;
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() { return ~word(0); }
+
+  template <int Lanes>
+  lazy_engine(const seed_block<Lanes>& block, int lane)
+      : low_(&block.low[0][lane]),
+        high_(&block.high[0][lane]),
+        stride_(Lanes),
+        x_(block.last[lane]),
+        seed_(block.seeds[lane]) {}
+
+  result_type operator()() {
+    const int k = next_++;
+    if (k < eager_outputs) {
+      return first_twist_output(low_[k * stride_], low_[(k + 1) * stride_], high_[k * stride_]);
+    }
+    if (k < replayed_outputs) {
+      x_ = seed_step(x_, static_cast<word>(middle + k));
+      return first_twist_output(low_[k * stride_], low_[(k + 1) * stride_], x_);
+    }
+    if (!full_) {
+      full_.reset(new std::mt19937_64(seed_));
+      full_->discard(static_cast<unsigned long long>(k));
+    }
+    return (*full_)();
+  }
+
+ private:
+  const word* low_;
+  const word* high_;
+  int stride_;
+  word x_;  // the last seed word computed past the stored ones
+  word seed_;
+  int next_ = 0;
+  std::unique_ptr<std::mt19937_64> full_;
+};
+
+// A uniform on [0, 1) from one 64-bit output (generate_canonical<double, 53>).
+// The 64-bit output is converted to the nearest double in two exact halves
+// (one rounding, as the direct conversion), which avoids the data-dependent
+// branch of an unsigned conversion on processors without one.
+inline double to_double(word x) {
+  return static_cast<double>(static_cast<std::int64_t>(x >> 32)) * 4294967296.0 +
+         static_cast<double>(static_cast<std::int64_t>(x & 0xffffffffULL));
+}
+
+template <class Engine>
+inline double canonical(Engine& engine) {
+  const double r = to_double(engine()) / 18446744073709551616.0;
+  return r >= 1.0 ? std::nextafter(1.0, 0.0) : r;
+}
+
+// Standard normal by the polar method; of each pair the second value is
+// returned first and the other kept for the next call.
+struct normal_cache {
+  double saved = 0.0;
+  bool available = false;
+};
+
+template <class Engine>
+inline double standard_normal(Engine& engine, normal_cache& cache) {
+  if (cache.available) {
+    cache.available = false;
+    return cache.saved;
+  }
+  double x, y, r2;
+  do {
+    x = 2.0 * canonical(engine) - 1.0;
+    y = 2.0 * canonical(engine) - 1.0;
+    r2 = x * x + y * y;
+  } while (r2 > 1.0 || r2 == 0.0);
+  const double mult = std::sqrt(-2.0 * std::log(r2) / r2);
+  cache.saved = x * mult;
+  cache.available = true;
+  return y * mult;
+}
+
+// Constants of a shape alpha > 0 (checked by the caller).  A shape below one
+// is drawn as shape + 1 times a power of one more uniform.
+struct gamma_shape {
+  double alpha, malpha, a1, a2;
+  explicit gamma_shape(double shape)
+      : alpha(shape),
+        malpha(shape < 1.0 ? shape + 1.0 : shape),
+        a1(malpha - 1.0 / 3.0),
+        a2(1.0 / std::sqrt(9.0 * a1)) {}
+};
+
+// One variate with the given shape and scale beta > 0.
+template <class Engine>
+inline double gamma_variate(Engine& engine, normal_cache& cache, const gamma_shape& p,
+                            double beta) {
+  double u, v, n;
+  do {
+    do {
+      n = standard_normal(engine, cache);
+      v = 1.0 + p.a2 * n;
+    } while (v <= 0.0);
+    v = v * v * v;
+    u = canonical(engine);
+  } while (u > 1.0 - 0.0331 * n * n * n * n &&
+           std::log(u) > (0.5 * n * n + p.a1 * (1.0 - v + std::log(v))));
+  if (p.alpha == p.malpha) return p.a1 * v * beta;
+  do {
+    u = canonical(engine);
+  } while (u == 0.0);
+  return std::pow(u, 1.0 / p.alpha) * p.a1 * v * beta;
+}
+
+// The integer seed taken from a uniform u on (0, 1): floor(u * 2^32).  For
+// R's default generator this is exactly the 32-bit word behind u.
+inline word seed_from_uniform(double u) {
+  double s = std::floor(u * 4294967296.0);
+  if (!(s >= 0.0)) s = 0.0;
+  if (s > 4294967295.0) s = 4294967295.0;
+  return static_cast<word>(s);
+}
+
+}  // namespace gamma_engine
+}  // namespace morvantiquelax
+
+#endif
