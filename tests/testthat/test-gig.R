@@ -220,26 +220,39 @@ test_that("rig2 divides the numerator by one chi-square fill", {
 })
 
 test_that("gamma and chi-square variates match the standard engine over many seeds", {
-  # The private generator is replayed cheaply for its first outputs and handed
-  # to the full engine afterwards; both stretches must give the engine's own
-  # sequence.  Small shapes need extra uniforms per variate, long fills run
-  # far past the replayed stretch.
+  # The library writes out the generator and Marsaglia and Tsang's method; the
+  # reference runs std::mt19937_64 and std::gamma_distribution of the C++
+  # library itself.  The first outputs of the generator come from the seed
+  # words, later ones from the engine: fills of up to 700 elements run past
+  # both stretches and past the engine's first twist.  Shapes below one take an
+  # extra uniform per variate.
   set.seed(33)
-  for (df in c(0.3, 1, 2, 7, 80)) {
-    for (n in c(1, 2, 3, 9, 25)) {
+  for (df in c(0.1, 0.3, 1, 2, 7, 80)) {
+    for (n in c(1, 2, 3, 9, 40, 200, 700)) {
       state <- .Random.seed
       got <- rig2(n, 1, df)
       assign(".Random.seed", state, envir = globalenv())
       want <- 1 / r_chi2_fill(n, df)
-      expect_identical(c(got), want)
+      expect_identical(c(got), want, label = paste0("rig2(", n, ", 1, ", df, ")"))
     }
   }
-  for (shape in c(0.05, 0.5, 1, 3.5, 400)) {
-    got <- after_seed(34, function() replicate(300, rgig1(shape, 0, 2)))
-    want <- after_seed(34, function() replicate(300, r_gamma_draw(shape, 1)))
-    expect_identical(got$value, want$value)
-    expect_identical(got$state, want$state)
+  for (shape in c(0.01, 0.05, 0.5, 0.999, 1, 1.001, 3.5, 400, 1e6)) {
+    got <- after_seed(34, function() replicate(2000, rgig1(shape, 0, 2)))
+    seeds <- after_seed(34, function() replicate(2000, r_seed()))
+    want <- cpp_random()$gamma_from_seed(seeds$value, shape, 1)
+    expect_identical(got$value, want, label = paste("shape", shape))
+    expect_identical(got$state, seeds$state)
   }
+})
+
+test_that("gamma variates are continuous: every draw is a new value", {
+  # The seed is the whole 32-bit word behind one uniform, so repeats among
+  # 1e5 draws are as rare as repeats among 1e5 such words (about one).
+  set.seed(37)
+  x <- replicate(1e5, rgig1(2, 0, 1))
+  expect_gte(length(unique(x)), 1e5 - 3)
+  x <- c(rig2(1e5, 1, 3))
+  expect_identical(length(unique(x)), 1e5L)
 })
 
 test_that("rig2 with n = 0 draws one uniform; with df <= 0 none", {

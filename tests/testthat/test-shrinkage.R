@@ -7,7 +7,13 @@ test_that("the horseshoe update reproduces an R version draw for draw, 2n + 2 un
     list(b = c(2, -0.1), theta = c(1, 1, 9, 9), zeta = 3, nu = c(0.5, 2, 7), varpi = 0.2),
     # no coefficients: only zeta and varpi are drawn
     list(b = numeric(0), theta = c(5, 6), zeta = 1, nu = 2, varpi = 0.4),
-    list(b = rnorm(50), theta = rep(1, 50), zeta = 1, nu = rep(1, 50), varpi = 1)
+    list(b = rnorm(50), theta = rep(1, 50), zeta = 1, nu = rep(1, 50), varpi = 1),
+    # long enough for many blocks of seeds and an interrupt check
+    list(b = rnorm(2100, sd = 3), theta = rep(1, 2100), zeta = 0.3, nu = rexp(2100), varpi = 2),
+    # scales above 1e300 (huge nu entries with a zero coefficient)
+    # leave the blocks for one-by-one draws part of the way
+    list(b = c(rnorm(40), 0, rnorm(30)), theta = rep(1, 71), zeta = 1,
+         nu = c(rep(1, 20), 1e305, rep(1, 19), 1e304, rep(2, 30)), varpi = 1)
   )
   for (cs in cases) {
     n <- length(cs$b)
@@ -82,6 +88,27 @@ test_that("horseshoe failures carry their messages and leave the earlier updates
     expect_identical(nu[seq_len(done)], as.vector(want$nu)[seq_len(done)])
     expect_identical(theta[-seq_len(done)], cs$theta[-seq_len(done)])
   }
+  # a failure in a later block: zero nu at index 37 (after 37 coefficients)
+  b40 <- seq(-2, 2, length.out = 40)
+  nu <- c(rep(1, 37), 0, 1, 1)
+  theta <- rep(1, 40)
+  set.seed(5)
+  expect_error(sample_variances_horseshoe(b40, theta, 1, nu, 1), randg, fixed = TRUE)
+  expect_identical(stream_state(), state_after_uniforms(5, 74))
+  set.seed(5)
+  want <- r_horseshoe(b40[1:37], rep(1, 37), 1, rep(1, 37), 1)
+  expect_identical(theta, c(as.vector(want$theta), 1, 1, 1))
+  expect_identical(nu, c(as.vector(want$nu), 0, 1, 1))
+  # an infinite theta scale (zero coefficient, infinite nu) gives theta = 0, so
+  # the scale of nu is 0: the failure comes after theta's uniform, before nu's
+  nu <- c(rep(1, 12), Inf, 1)
+  theta <- rep(1, 14)
+  b14 <- c(rep(0.5, 12), 0, 0.5)
+  set.seed(5)
+  expect_error(sample_variances_horseshoe(b14, theta, 1, nu, 1), randg, fixed = TRUE)
+  expect_identical(stream_state(), state_after_uniforms(5, 25))
+  expect_identical(theta[13], 0)
+  expect_identical(nu[13], Inf)
   # zeta = 0 with a zero coefficient: 0 / 0 scale, nothing drawn
   set.seed(5)
   expect_error(native("sample_variances_horseshoe")(c(0, 1), c(1, 1), 0, c(1, 1), 1), randg, fixed = TRUE)
