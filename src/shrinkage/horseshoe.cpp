@@ -28,6 +28,7 @@
 #include "../univariate/gamma_engine.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -81,14 +82,13 @@ Rcpp::List sample_variances_horseshoe(const arma::vec coefficients, arma::vec& t
                            : 0;
     }
     block.run();
+    // Shape-1 variates of scale 1; with scale s the variate is unit * s.
+    double unit[lanes];
+    ge::unit_gamma_block(block, static_cast<int>(2 * count), unit_shape, unit);
     for (arma::uword k = 0; k < count; ++k) {
-      ge::lazy_engine theta_engine(block, static_cast<int>(2 * k));
-      ge::normal_cache theta_cache;
-      theta[i + k] = 1.0 / ge::gamma_variate(theta_engine, theta_cache, unit_shape, scale_theta[k]);
+      theta[i + k] = 1.0 / (unit[2 * k] * scale_theta[k]);
       const double s = 1.0 / (1.0 / theta[i + k] + 1.0);
-      ge::lazy_engine nu_engine(block, static_cast<int>(2 * k + 1));
-      ge::normal_cache nu_cache;
-      nu[i + k] = 1.0 / ge::gamma_variate(nu_engine, nu_cache, unit_shape, s);
+      nu[i + k] = 1.0 / (unit[2 * k + 1] * s);
     }
     i += count;
     since_poll += count;
@@ -133,9 +133,18 @@ Rcpp::List sample_variances_horseshoe(const arma::vec coefficients, arma::vec& t
   g = morvantiquelax::gamma_draw(1.0, s);
   varpi = 1.0 / g;
 
-  // Prior variances of the coefficients.
-  arma::vec V(n);
-  for (arma::uword i = 0; i < n; ++i) V[i] = theta[i] * zeta;
+  // Prior variances of the coefficients, written straight into the n x 1
+  // R matrix of the result (beyond R's matrix dimension limit through a
+  // vector of the linear-algebra library, which the conversion copies).
+  Rcpp::RObject V;
+  if (n <= static_cast<arma::uword>(std::numeric_limits<int>::max())) {
+    Rcpp::NumericMatrix Vm(Rcpp::no_init(static_cast<int>(n), 1));
+    double* v = Vm.begin();
+    for (arma::uword i = 0; i < n; ++i) v[i] = theta[i] * zeta;
+    V = Vm;
+  } else {
+    V = Rcpp::wrap(arma::vec(theta.head(n) * zeta));
+  }
 
   return Rcpp::List::create(Rcpp::Named("V_i") = V, Rcpp::Named("theta") = theta,
                             Rcpp::Named("zeta") = zeta, Rcpp::Named("nu") = nu,

@@ -36,7 +36,7 @@ using word = std::uint64_t;
 
 constexpr int middle = 156;         // the engine's middle distance
 constexpr int low_words = 34;       // seed words 0 .. 33 are kept
-constexpr int eager_outputs = 4;    // words 156 .. 159 are computed up front
+constexpr int eager_outputs = 5;    // words 156 .. 160 are computed up front
 constexpr int replayed_outputs = low_words - 1;  // outputs 0 .. 32 come from the seed words
 
 inline word seed_step(word previous, word index) {
@@ -73,23 +73,40 @@ typedef word word8 __attribute__((vector_size(64)));
 
 MORVANTIQUELAX_SEED_CLONES
 static void seed_run_32(const word* seeds, word (*low)[32], word (*high)[32], word* last) {
-  word8 x[4];
-  std::memcpy(x, seeds, sizeof x);
-  std::memcpy(low[0], x, sizeof x);
+  // Four named vectors, so that they stay in registers across the steps.
+  word8 x0, x1, x2, x3;
+  std::memcpy(&x0, seeds, 64);
+  std::memcpy(&x1, seeds + 8, 64);
+  std::memcpy(&x2, seeds + 16, 64);
+  std::memcpy(&x3, seeds + 24, 64);
+#define MORVANTIQUELAX_SEED_STEP(i)                                  \
+  do {                                                               \
+    const word index = static_cast<word>(i);                         \
+    x0 = (x0 ^ (x0 >> 62)) * 6364136223846793005ULL + index;         \
+    x1 = (x1 ^ (x1 >> 62)) * 6364136223846793005ULL + index;         \
+    x2 = (x2 ^ (x2 >> 62)) * 6364136223846793005ULL + index;         \
+    x3 = (x3 ^ (x3 >> 62)) * 6364136223846793005ULL + index;         \
+  } while (0)
+#define MORVANTIQUELAX_SEED_STORE(out) \
+  do {                                 \
+    std::memcpy((out), &x0, 64);       \
+    std::memcpy((out) + 8, &x1, 64);   \
+    std::memcpy((out) + 16, &x2, 64);  \
+    std::memcpy((out) + 24, &x3, 64);  \
+  } while (0)
+  MORVANTIQUELAX_SEED_STORE(low[0]);
   for (int i = 1; i < low_words; ++i) {
-    for (int g = 0; g < 4; ++g) x[g] = (x[g] ^ (x[g] >> 62)) * 6364136223846793005ULL + word(i);
-    std::memcpy(low[i], x, sizeof x);
+    MORVANTIQUELAX_SEED_STEP(i);
+    MORVANTIQUELAX_SEED_STORE(low[i]);
   }
-  for (int i = low_words; i < middle; ++i) {
-    for (int g = 0; g < 4; ++g) x[g] = (x[g] ^ (x[g] >> 62)) * 6364136223846793005ULL + word(i);
-  }
+  for (int i = low_words; i < middle; ++i) MORVANTIQUELAX_SEED_STEP(i);
   for (int i = 0; i < eager_outputs; ++i) {
-    for (int g = 0; g < 4; ++g) {
-      x[g] = (x[g] ^ (x[g] >> 62)) * 6364136223846793005ULL + word(middle + i);
-    }
-    std::memcpy(high[i], x, sizeof x);
+    MORVANTIQUELAX_SEED_STEP(middle + i);
+    MORVANTIQUELAX_SEED_STORE(high[i]);
   }
-  std::memcpy(last, x, sizeof x);
+  MORVANTIQUELAX_SEED_STORE(last);
+#undef MORVANTIQUELAX_SEED_STEP
+#undef MORVANTIQUELAX_SEED_STORE
 }
 #endif
 
@@ -241,6 +258,62 @@ inline double gamma_variate(Engine& engine, normal_cache& cache, const gamma_sha
     u = canonical(engine);
   } while (u == 0.0);
   return std::pow(u, 1.0 / p.alpha) * p.a1 * v * beta;
+}
+
+// The variates of shape p.alpha >= 1 and scale 1 (a1 * v in the method
+// above) of lanes 0 .. count - 1 of a block.  In most lanes the normal comes
+// from the first or second pair of uniforms and the first candidate is
+// accepted; for those the steps are formed here without branching on the
+// data, so that the work of different lanes overlaps.  Every other lane runs
+// the method from the start.  A variate with scale beta is then unit * beta,
+// the value the method returns.
+template <int Lanes>
+inline void unit_gamma_block(const seed_block<Lanes>& block, int count, const gamma_shape& p,
+                             double* unit) {
+  constexpr double below_one = 0x1.fffffffffffffp-1;  // nextafter(1, 0)
+  // Pass by pass over the lanes: each pass is a run of independent
+  // operations (logarithms, divisions, square roots), which the processor
+  // pipelines, where one lane at a time would wait on each result.
+  double y[Lanes], r2[Lanes], u[Lanes], mult[Lanes];
+  bool pair_found[Lanes];
+  for (int l = 0; l < count; ++l) {
+    double c[eager_outputs];
+    for (int k = 0; k < eager_outputs; ++k) {
+      const word o = first_twist_output(block.low[k][l], block.low[k + 1][l], block.high[k][l]);
+      const double r = to_double(o) / 18446744073709551616.0;
+      c[k] = r >= 1.0 ? below_one : r;
+    }
+    const double xa = 2.0 * c[0] - 1.0, ya = 2.0 * c[1] - 1.0;
+    const double ra = xa * xa + ya * ya;
+    const double xb = 2.0 * c[2] - 1.0, yb = 2.0 * c[3] - 1.0;
+    const double rb = xb * xb + yb * yb;
+    const bool first_pair = !(ra > 1.0 || ra == 0.0);
+    const bool second_pair = !(rb > 1.0 || rb == 0.0);
+    y[l] = first_pair ? ya : yb;
+    r2[l] = first_pair ? ra : rb;
+    u[l] = first_pair ? c[2] : c[4];
+    pair_found[l] = first_pair || second_pair;
+  }
+  for (int l = 0; l < count; ++l) mult[l] = std::log(r2[l]);
+  for (int l = 0; l < count; ++l) mult[l] = -2.0 * mult[l] / r2[l];
+  for (int l = 0; l < count; ++l) mult[l] = pair_found[l] ? std::sqrt(mult[l]) : 0.0;
+  for (int l = 0; l < count; ++l) {
+    const double n = y[l] * mult[l];
+    double v = 1.0 + p.a2 * n;
+    bool accepted = pair_found[l] && v > 0.0 && p.alpha == p.malpha;
+    v = v * v * v;
+    if (accepted && u[l] > 1.0 - 0.0331 * n * n * n * n &&
+        std::log(u[l]) > (0.5 * n * n + p.a1 * (1.0 - v + std::log(v)))) {
+      accepted = false;
+    }
+    if (accepted) {
+      unit[l] = p.a1 * v;
+    } else {  // the method from the start
+      lazy_engine engine(block, l);
+      normal_cache cache;
+      unit[l] = gamma_variate(engine, cache, p, 1.0);
+    }
+  }
 }
 
 // The integer seed taken from a uniform u on (0, 1): floor(u * 2^32).  For
