@@ -108,6 +108,34 @@ static void seed_run_32(const word* seeds, word (*low)[32], word (*high)[32], wo
 #undef MORVANTIQUELAX_SEED_STEP
 #undef MORVANTIQUELAX_SEED_STORE
 }
+
+typedef double double8 __attribute__((vector_size(64)));
+
+// Outputs 0 .. eager_outputs - 1 of 32 generators from their seed words, as
+// uniforms on [0, 1) (see canonical below), eight lanes to a vector.  The
+// conversion of a vector of 64-bit words to doubles rounds to nearest, as the
+// scalar one does.
+MORVANTIQUELAX_SEED_CLONES
+static void first_canonicals_32(const word (*low)[32], const word (*high)[32], double (*c)[32]) {
+  constexpr word upper = ~word(0) << 31, lower = ~upper;
+  for (int k = 0; k < eager_outputs; ++k) {
+    for (int g = 0; g < 32; g += 8) {
+      word8 wk, wk1, wm;
+      std::memcpy(&wk, low[k] + g, 64);
+      std::memcpy(&wk1, low[k + 1] + g, 64);
+      std::memcpy(&wm, high[k] + g, 64);
+      const word8 y = (wk & upper) | (wk1 & lower);
+      word8 z = wm ^ (y >> 1) ^ ((-(y & 1)) & 0xb5026f5aa96619e9ULL);
+      z ^= (z >> 29) & 0x5555555555555555ULL;
+      z ^= (z << 17) & 0x71d67fffeda60000ULL;
+      z ^= (z << 37) & 0xfff7eee000000000ULL;
+      z ^= z >> 43;
+      double8 d = __builtin_convertvector(z, double8) / 18446744073709551616.0;
+      d = d >= 1.0 ? 0x1.fffffffffffffp-1 : d;
+      std::memcpy(c[k] + g, &d, 64);
+    }
+  }
+}
 #endif
 
 // The seed words of Lanes generators, advanced side by side.  Lane l keeps
@@ -276,13 +304,24 @@ inline void unit_gamma_block(const seed_block<Lanes>& block, int count, const ga
   // pipelines, where one lane at a time would wait on each result.
   double y[Lanes], r2[Lanes], u[Lanes], mult[Lanes];
   bool pair_found[Lanes];
+  double canonicals[eager_outputs][Lanes];
+#if defined(__GNUC__)
+  if constexpr (Lanes == 32) {
+    first_canonicals_32(block.low, block.high, canonicals);
+  } else
+#endif
+  {
+    for (int k = 0; k < eager_outputs; ++k) {
+      for (int l = 0; l < count; ++l) {
+        const word o = first_twist_output(block.low[k][l], block.low[k + 1][l], block.high[k][l]);
+        const double r = to_double(o) / 18446744073709551616.0;
+        canonicals[k][l] = r >= 1.0 ? below_one : r;
+      }
+    }
+  }
   for (int l = 0; l < count; ++l) {
     double c[eager_outputs];
-    for (int k = 0; k < eager_outputs; ++k) {
-      const word o = first_twist_output(block.low[k][l], block.low[k + 1][l], block.high[k][l]);
-      const double r = to_double(o) / 18446744073709551616.0;
-      c[k] = r >= 1.0 ? below_one : r;
-    }
+    for (int k = 0; k < eager_outputs; ++k) c[k] = canonicals[k][l];
     const double xa = 2.0 * c[0] - 1.0, ya = 2.0 * c[1] - 1.0;
     const double ra = xa * xa + ya * ya;
     const double xb = 2.0 * c[2] - 1.0, yb = 2.0 * c[3] - 1.0;
