@@ -28,13 +28,13 @@ normal_gamma_r <- function(beta, theta_tilde, zeta, a, grid, shape0, scale0, min
   n <- length(beta)
   psi <- a / zeta
   v <- vapply(beta^2, function(chi) GIGrvg::rgig(1, a - 0.5, chi, psi), 0)
-  lw <- vapply(grid, function(g) sum(dgamma(v, g, scale = 2 * zeta / g, log = TRUE)), 0)
   s <- sum(v)
-  v <- s * pmax(v / s, min_share)
-  zeta_new <- 1 / rgamma(1, n * a + shape0, rate = sum(v) * a / 2 + scale0)
+  floored <- s * pmax(v / s, min_share)
+  zeta_new <- 1 / rgamma(1, n * a + shape0, rate = sum(floored) * a / 2 + scale0)
+  lw <- vapply(grid, function(g) sum(dgamma(v, g, scale = 2 * zeta_new / g, log = TRUE)), 0)
   p <- exp(lw - max(lw))
   a_new <- grid[which(rmultinom(1, 1, p / sum(p)) == 1)]
-  list(V_i = v, theta_tilde = v, zeta = zeta_new, NG_a = a_new)
+  list(V_i = floored, theta_tilde = floored, zeta = zeta_new, NG_a = a_new)
 }
 
 # CPU seconds (user + system) per call, averaged over enough calls to take
@@ -44,11 +44,17 @@ cpu <- function(expr_fn) {
   t <- system.time(expr_fn())
   t[["user.self"]] + t[["sys.self"]]
 }
-per_call <- function(f, budget = 1) {
+per_call <- function(f, budget = 0.3) {
   t1 <- cpu(f)
   reps <- max(1L, min(200L, as.integer(budget / max(t1, 1e-4))))
   if (reps == 1L) return(t1)
   cpu(function() for (r in seq_len(reps)) f()) / reps
+}
+# The two versions timed alternately, `rounds` times each, and the median of
+# each kept, so that a passing load on the machine hits both alike.
+pair_per_call <- function(ours, theirs, rounds = 5) {
+  t <- vapply(seq_len(rounds), function(i) c(per_call(ours), per_call(theirs)), numeric(2))
+  apply(t, 1, median)
 }
 
 set.seed(1)
@@ -58,23 +64,26 @@ for (n in c(1e2, 1e4, 1e6)) {
   beta <- rnorm(n)
   theta <- rep(1, n)
   nu <- rep(1, n)
-  t_cpp <- per_call(function() sample_variances_horseshoe(beta, theta, 1, nu, 1))
-  t_r <- per_call(function() horseshoe_r(beta, theta, 1, nu, 1))
-  rows[[length(rows) + 1]] <- data.frame(update = "horseshoe", n = n, morvantiquelax_s = t_cpp,
-                                         plain_R_s = t_r, ratio_R_over_pkg = t_r / t_cpp)
+  t <- pair_per_call(function() sample_variances_horseshoe(beta, theta, 1, nu, 1),
+                     function() horseshoe_r(beta, theta, 1, nu, 1),
+                     rounds = if (n < 1e6) 5 else 2)
+  rows[[length(rows) + 1]] <- data.frame(update = "horseshoe", n = n, morvantiquelax_s = t[1],
+                                         plain_R_s = t[2], ratio_R_over_pkg = t[2] / t[1],
+                                         goal = if (n <= 1e4) ">= 1" else "")
 
   theta_tilde <- rep(1, n)
-  t_cpp <- per_call(function() {
+  t <- pair_per_call(function() {
     sample_variances_normal_gamma(beta, theta_tilde, 1, 0.1, grid, 0.01, 0.01, TRUE, 1e-8)
-  })
-  t_r <- per_call(function() normal_gamma_r(beta, theta_tilde, 1, 0.1, grid, 0.01, 0.01, 1e-8))
+  }, function() normal_gamma_r(beta, theta_tilde, 1, 0.1, grid, 0.01, 0.01, 1e-8),
+  rounds = if (n < 1e6) 3 else 1)
   rows[[length(rows) + 1]] <- data.frame(update = "normal-gamma (10-point grid)", n = n,
-                                         morvantiquelax_s = t_cpp, plain_R_s = t_r,
-                                         ratio_R_over_pkg = t_r / t_cpp)
+                                         morvantiquelax_s = t[1], plain_R_s = t[2],
+                                         ratio_R_over_pkg = t[2] / t[1], goal = "")
 }
 res <- do.call(rbind, rows)
 res$morvantiquelax_s <- signif(res$morvantiquelax_s, 3)
 res$plain_R_s <- signif(res$plain_R_s, 3)
 res$ratio_R_over_pkg <- round(res$ratio_R_over_pkg, 2)
-cat("CPU seconds per update; ratio > 1 means the package is faster.\n")
+options(width = 120)
+cat("CPU seconds per update (median of alternating rounds); ratio > 1 means the package is faster.\n")
 print(res, row.names = FALSE)

@@ -29,16 +29,26 @@ univar_rgig_newapproach1(lambda, lambda0, omega, alpha)
 
   \code{rgig1} proceeds as follows. A zero \code{chi} is replaced by
   \code{2.2250738585072014e-308}. Invalid parameters are refused (see
-  Errors). With \code{psi = 0}, or with
-  \code{lambda != 0} and \code{chi} or \code{psi} below \eqn{11 \cdot 2^{-52}}{11 * 2^-52},
-  the draw is the gamma limit (shape \code{lambda}, scale \code{2/psi}) when
+  Errors). With \code{psi = 0}, or with \code{lambda != 0}, \code{chi} or
+  \code{psi} below \eqn{11 \cdot 2^{-52}}{11 * 2^-52} and the product
+  \eqn{\chi\psi}{chi psi} below it as well (where the law is that of its
+  limit), the draw is the gamma limit (shape \code{lambda}, scale \code{2/psi}) when
   \code{lambda > 0} and the inverse-gamma limit (the reciprocal of a gamma
   variate with shape \code{-lambda} and scale \code{2/chi}) otherwise; each
   consumes one uniform of R's stream. With \code{lambda = 0} and
   \eqn{0 < \sqrt{\chi\psi} < 1}{0 < sqrt(chi psi) < 1} it calls
   \code{univar_rgig_newapproach1(0, 0, sqrt(chi * psi), sqrt(chi / psi))};
-  every other case is drawn by the sampler of package \pkg{GIGrvg}
-  (\code{GIGrvg::rgig(1, lambda, chi, psi)} gives the same draw).
+  every other case, including one tiny parameter with a product
+  \eqn{\chi\psi}{chi psi} that is not small (e.g.
+  \code{rgig1(0.5, 1e20, 1e-15)}), is drawn by the sampler of package
+  \pkg{GIGrvg} (\code{GIGrvg::rgig(1, lambda, chi, psi)} gives the same draw).
+
+  A gamma variate takes one uniform \eqn{u}{u} of R's stream: a 64-bit
+  Mersenne Twister (\code{std::mt19937_64}) seeded with
+  \eqn{\lfloor 2^{32} u \rfloor}{floor(2^32 u)} drives Marsaglia and Tsang's
+  method, step for step as the GNU C++ library's
+  \code{std::gamma_distribution} runs it. The variates are continuous and do
+  not depend on the C++ library the package was built with.
 
   \code{univar_rgig_newapproach1} draws \eqn{Y}{Y} with density proportional to
   \eqn{y^{\lambda - 1} \exp(-(\omega/2)(y + 1/y))}{y^(lambda - 1) exp(-(omega/2)(y + 1/y))} by rejection from a

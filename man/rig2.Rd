@@ -17,8 +17,13 @@ rig2(n, numerator, df)
     finite number.}
 }
 \details{
-  One uniform of R's random number stream seeds a private 64-bit Mersenne
-  Twister from which the \code{n} chi-square variates are drawn, so a call with
+  One uniform \eqn{u}{u} of R's random number stream seeds a private 64-bit
+  Mersenne Twister (\code{std::mt19937_64}, seed \eqn{\lfloor 2^{32} u
+  \rfloor}{floor(2^32 u)}) from which the \code{n} chi-square variates are
+  drawn in order, each a gamma variate with shape \code{df/2} and scale 2 by
+  Marsaglia and Tsang's method (written out as the GNU C++ library's
+  \code{std::gamma_distribution} runs it, so the values do not depend on the
+  C++ library), so a call with
   positive \code{df} advances R's stream by exactly one uniform (also when
   \code{n = 0}) and \code{set.seed} makes the draws reproducible.
 

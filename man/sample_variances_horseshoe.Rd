@@ -37,7 +37,9 @@ for \eqn{i = 1, \dots, n}{i = 1, ..., n}; then \eqn{\zeta}{zeta} from \eqn{IG((n
 theta_i))} and \eqn{\varpi}{varpi} from \eqn{IG(1, 1 + 1/\zeta)}{IG(1, 1 + 1/zeta)},
 each with the newest values of the others. Every draw is the reciprocal of one gamma variate and consumes one
 uniform of R's stream: \eqn{2n + 2}{2n + 2} in all, so results are reproducible under
-\code{set.seed}.
+\code{set.seed}. A gamma variate is continuous: the uniform \eqn{u}{u} seeds a
+64-bit Mersenne Twister with \eqn{\lfloor 2^{32} u \rfloor}{floor(2^32 u)},
+which drives Marsaglia and Tsang's method (see \code{\link{rgig1}}).
 
 \strong{The new state.} No argument is changed: the update works on copies of
 \code{theta} and \code{nu}, and the new values of all four state variables

@@ -56,8 +56,10 @@ Gamma(a, scale = 2 zeta / a)},
   \item If \code{hyperprior}: the new \eqn{a}{a} is \code{NG_a_grid[k]} with
     probability proportional to the product over \eqn{i}{i} of
     \code{dgamma(v[i], NG_a_grid[k], scale = 2 * zeta / NG_a_grid[k])}, using
-    the local variances before the floor and the \eqn{\zeta}{zeta} given on entry;
-    drawn with one multinomial trial from R's stream.
+    the local variances before the floor and the \eqn{\zeta}{zeta} just
+    drawn, so that the three steps form a valid Gibbs update of
+    \eqn{(v, \zeta, a)}{(v, zeta, a)}; drawn with one multinomial trial from
+    R's stream.
 }
 All draws come from R's stream, so results are reproducible under
 \code{set.seed}.
