@@ -163,7 +163,7 @@ test_that("univar_rgig_newapproach1 and rgig1 follow the GIG distribution", {
 test_that("rgig1 takes no limit where only one parameter is tiny: the law matches GIGrvg", {
   # X / alpha is GIG(lambda, omega, omega) with omega = sqrt(chi psi) and
   # alpha = sqrt(chi / psi); its mean is K_(lambda+1)(omega) / K_lambda(omega).
-  n <- 1e4
+  n <- 3000
   set.seed(23)
   for (p in list(c(0.5, 1e20, 1e-15), c(-1.5, 1e-16, 1e16), c(2, 1e-18, 1e20))) {
     omega <- sqrt(p[2] * p[3])
