@@ -60,6 +60,7 @@ inline word first_twist_output(word wk, word wk1, word wkm) {
 // vector extension).  On x86-64 Linux the function is compiled for AVX-512
 // (one instruction multiplies eight 64-bit words), AVX2 and the baseline, and
 // the loader picks the best the processor runs; elsewhere it is compiled once.
+#if !defined(MORVANTIQUELAX_SEED_CLONES)
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12 && defined(__x86_64__) && \
     defined(__linux__)
 #define MORVANTIQUELAX_SEED_CLONES \
@@ -67,8 +68,14 @@ inline word first_twist_output(word wk, word wk1, word wkm) {
 #else
 #define MORVANTIQUELAX_SEED_CLONES
 #endif
+#endif
 
-#if defined(__GNUC__)
+// The vector forms are GCC's; other compilers take the scalar loops.
+#if defined(__GNUC__) && !defined(__clang__)
+#define MORVANTIQUELAX_SEED_VECTORS 1
+#endif
+
+#if defined(MORVANTIQUELAX_SEED_VECTORS)
 typedef word word8 __attribute__((vector_size(64)));
 
 MORVANTIQUELAX_SEED_CLONES
@@ -149,7 +156,7 @@ struct seed_block {
   word seeds[Lanes];
 
   void run() {
-#if defined(__GNUC__)
+#if defined(MORVANTIQUELAX_SEED_VECTORS)
     if constexpr (Lanes == 32) {
       seed_run_32(seeds, low, high, last);
       return;
@@ -217,6 +224,17 @@ class lazy_engine {
 };
 
 // A uniform on [0, 1) from one 64-bit output (generate_canonical<double, 53>).
+// The floating-point steps below are evaluated as written: no multiply-add
+// is fused (compilers may otherwise do so where the processor has such an
+// instruction, e.g. under -march=native), so the values do not depend on the
+// compiler's flags.
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#elif defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=off")
+#endif
+
 // The 64-bit output is converted to the nearest double in two exact halves
 // (one rounding, as the direct conversion), which avoids the data-dependent
 // branch of an unsigned conversion on processors without one.
@@ -305,7 +323,7 @@ inline void unit_gamma_block(const seed_block<Lanes>& block, int count, const ga
   double y[Lanes], r2[Lanes], u[Lanes], mult[Lanes];
   bool pair_found[Lanes];
   double canonicals[eager_outputs][Lanes];
-#if defined(__GNUC__)
+#if defined(MORVANTIQUELAX_SEED_VECTORS)
   if constexpr (Lanes == 32) {
     first_canonicals_32(block.low, block.high, canonicals);
   } else
@@ -354,6 +372,12 @@ inline void unit_gamma_block(const seed_block<Lanes>& block, int count, const ga
     }
   }
 }
+
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT ON
+#elif defined(__GNUC__)
+#pragma GCC pop_options
+#endif
 
 // The integer seed taken from a uniform u on (0, 1): floor(u * 2^32).  For
 // R's default generator this is exactly the 32-bit word behind u.
