@@ -90,3 +90,59 @@ r_library_sum <- function(x) {
 
 # The state of R's stream, for checking how many uniforms a call consumed.
 stream_state <- function() get(".Random.seed", envir = globalenv())
+
+# The gamma engine's header, compiled on its own into a small program that
+# compares its block form (32 generators advanced together), its one-generator
+# form and std::gamma_distribution on std::mt19937_64 over many seeds and
+# shapes.  `defines` selects a compiled form of the block steps: with
+# MORVANTIQUELAX_SEED_CLONES defined empty, the baseline instruction set only
+# (the form the loader picks on processors without AVX2). Returns the
+# program's output line "mismatches: N of M", or NULL when there is no source
+# tree or compiler.
+gamma_engine_check <- function(defines = character(0)) {
+  header <- normalizePath(file.path(test_path(), "..", "..", "src", "univariate", "gamma_engine.h"),
+                          mustWork = FALSE)
+  cxx <- strsplit(trimws(system2(file.path(R.home("bin"), "R"), c("CMD", "config", "CXX17"),
+                                 stdout = TRUE, stderr = FALSE)), " +")[[1]]
+  if (!file.exists(header) || length(cxx) == 0 || !nzchar(cxx[1])) return(NULL)
+  dir <- tempfile("gamma-engine")
+  dir.create(dir)
+  on.exit(unlink(dir, recursive = TRUE))
+  src <- file.path(dir, "check.cpp")
+  writeLines(c(sprintf('#include "%s"', header), '
+#include <cstdio>
+using namespace morvantiquelax::gamma_engine;
+int main() {
+  long bad = 0, total = 0;
+  for (double shape : {0.2, 0.9, 1.0, 1.7, 30.0}) {
+    const gamma_shape p(shape);
+    for (word r = 0; r < 4000; ++r) {
+      seed_block<32> block;
+      for (int l = 0; l < 32; ++l) block.seeds[l] = r * 2654435761u + 40503u * l;
+      block.run();
+      double unit[32];
+      unit_gamma_block(block, 32, p, unit);
+      for (int l = 0; l < 32; ++l) {
+        seed_block<1> one;
+        one.seeds[0] = block.seeds[l];
+        one.run();
+        lazy_engine engine(one, 0);
+        normal_cache cache;
+        const double single = gamma_variate(engine, cache, p, 2.5);
+        std::mt19937_64 reference(block.seeds[l]);
+        std::gamma_distribution<double> g(shape, 2.5);
+        const double want = g(reference);
+        if (single != want || unit[l] * 2.5 != want) ++bad;
+        ++total;
+      }
+    }
+  }
+  std::printf("mismatches: %ld of %ld\\n", bad, total);
+}'), src)
+  exe <- file.path(dir, "check")
+  cxx <- cxx[cxx != "ccache"]
+  status <- suppressWarnings(system2(cxx[1], c(cxx[-1], "-std=gnu++17", "-O2", defines, src, "-o", exe),
+                                     stdout = FALSE, stderr = FALSE))
+  if (!identical(status, 0L)) return(NULL)
+  system2(exe, stdout = TRUE)
+}

@@ -287,3 +287,13 @@ test_that("rig2 follows the inverse-gamma distribution", {
     expect_gt(ks.test(x, cdf)$p.value, 1e-3)
   }
 })
+
+test_that("each compiled form of the gamma engine gives the C++ library's variates", {
+  # The package picks the block form for the processor at load time; all the
+  # forms and the one-generator form must give std::gamma_distribution's values.
+  for (defines in list(character(0), "-DMORVANTIQUELAX_SEED_CLONES=")) {
+    out <- gamma_engine_check(defines)
+    if (is.null(out)) skip("no source tree or C++ compiler")
+    expect_identical(out, "mismatches: 0 of 640000", label = paste(defines, collapse = " "))
+  }
+})
