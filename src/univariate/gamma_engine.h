@@ -57,12 +57,12 @@ inline word first_twist_output(word wk, word wk1, word wkm) {
 }
 
 // Thirty-two seeding recurrences advanced together, eight to a vector (GCC's
-// vector extension).  On x86-64 Linux the function is compiled for AVX-512
+// vector extension).  On x86-64 GNU/Linux the function is compiled for AVX-512
 // (one instruction multiplies eight 64-bit words), AVX2 and the baseline, and
 // the loader picks the best the processor runs; elsewhere it is compiled once.
 #if !defined(MORVANTIQUELAX_SEED_CLONES)
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12 && defined(__x86_64__) && \
-    defined(__linux__)
+    defined(__linux__) && defined(__GLIBC__)
 #define MORVANTIQUELAX_SEED_CLONES \
   __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
@@ -223,7 +223,6 @@ class lazy_engine {
   std::unique_ptr<std::mt19937_64> full_;
 };
 
-// A uniform on [0, 1) from one 64-bit output (generate_canonical<double, 53>).
 // The floating-point steps below are evaluated as written: no multiply-add
 // is fused (compilers may otherwise do so where the processor has such an
 // instruction, e.g. under -march=native), so the values do not depend on the
@@ -243,6 +242,7 @@ inline double to_double(word x) {
          static_cast<double>(static_cast<std::int64_t>(x & 0xffffffffULL));
 }
 
+// A uniform on [0, 1) from one 64-bit output (generate_canonical<double, 53>).
 template <class Engine>
 inline double canonical(Engine& engine) {
   const double r = to_double(engine()) / 18446744073709551616.0;
