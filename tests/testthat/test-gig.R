@@ -245,14 +245,21 @@ test_that("gamma and chi-square variates match the standard engine over many see
   }
 })
 
-test_that("gamma variates are continuous: every draw is a new value", {
+test_that("gamma variates are continuous: every draw is a new value, with the exact law", {
   # The seed is the whole 32-bit word behind one uniform, so repeats among
   # 1e5 draws are as rare as repeats among 1e5 such words (about one).
+  # Those one or two repeated seeds are the only ties, far too few to move the
+  # KS statistic; its warning about them is muffled.
+  ks <- function(x, ...) suppressWarnings(ks.test(x, ...)$p.value)
   set.seed(37)
-  x <- replicate(1e5, rgig1(2, 0, 1))
+  x <- replicate(1e5, rgig1(2, 0, 1))  # one generator per draw: gamma(2, scale 2)
   expect_gte(length(unique(x)), 1e5 - 3)
-  x <- c(rig2(1e5, 1, 3))
-  expect_identical(length(unique(x)), 1e5L)
+  expect_gt(ks(x, pgamma, 2, scale = 2), 1e-3)
+  y <- replicate(1e5, rgig1(0.3, 0, 4))  # shape below one: gamma(0.3, scale 0.5)
+  expect_gt(ks(y, pgamma, 0.3, scale = 0.5), 1e-3)
+  z <- 1 / c(rig2(1e5, 1, 3))  # one generator for the whole fill: chi-square(3)
+  expect_identical(length(unique(z)), 1e5L)
+  expect_gt(ks.test(z, pchisq, 3)$p.value, 1e-3)
 })
 
 test_that("rig2 with n = 0 draws one uniform; with df <= 0 none", {
@@ -288,12 +295,11 @@ test_that("rig2 follows the inverse-gamma distribution", {
   }
 })
 
-test_that("each compiled form of the gamma engine gives the C++ library's variates", {
-  # The package picks the block form for the processor at load time; all the
-  # forms and the one-generator form must give std::gamma_distribution's values.
-  for (defines in list(character(0), "-DMORVANTIQUELAX_SEED_CLONES=")) {
-    out <- gamma_engine_check(defines)
-    if (is.null(out)) skip("no source tree or C++ compiler")
-    expect_identical(out, "mismatches: 0 of 640000", label = paste(defines, collapse = " "))
-  }
+test_that("the baseline form of the gamma engine gives the C++ library's variates", {
+  # The package picks the form of the block steps for the processor at load
+  # time, and the draw-for-draw tests see only that one; the form for
+  # processors without vector extensions is checked here, compiled on its own.
+  out <- gamma_engine_check("-DMORVANTIQUELAX_SEED_CLONES=")
+  if (is.null(out)) skip("no source tree or C++ compiler")
+  expect_identical(out, "mismatches: 0 of 640000")
 })
