@@ -57,6 +57,9 @@ pair_per_call <- function(ours, theirs, rounds = 5) {
   apply(t, 1, median)
 }
 
+native_horseshoe <- getNativeSymbolInfo("_Morvantiquelax_sample_variances_horseshoe",
+                                        "Morvantiquelax")
+
 set.seed(1)
 grid <- seq(0.05, 1, length.out = 10)
 rows <- list()
@@ -69,6 +72,14 @@ for (n in c(1e2, 1e4, 1e6)) {
                      rounds = if (n < 1e6) 5 else 2)
   rows[[length(rows) + 1]] <- data.frame(update = "horseshoe", n = n, morvantiquelax_s = t[1],
                                          plain_R_s = t[2], ratio_R_over_pkg = t[2] / t[1],
+                                         goal = if (n <= 1e4) ">= 1" else "")
+  # The compiled update alone, without the R function's argument checks.
+  t <- pair_per_call(function() .Call(native_horseshoe, beta, theta + 0, 1, nu + 0, 1),
+                     function() horseshoe_r(beta, theta, 1, nu, 1),
+                     rounds = if (n < 1e6) 5 else 2)
+  rows[[length(rows) + 1]] <- data.frame(update = "horseshoe (routine via .Call)", n = n,
+                                         morvantiquelax_s = t[1], plain_R_s = t[2],
+                                         ratio_R_over_pkg = t[2] / t[1],
                                          goal = if (n <= 1e4) ">= 1" else "")
 
   theta_tilde <- rep(1, n)
