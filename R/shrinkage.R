@@ -11,13 +11,28 @@
   .check_numbers(x[seq_len(n)], name, lower = if (positive) 0, strict = TRUE)
 }
 
-sample_variances_horseshoe <- function(coefficients, theta, zeta, nu, varpi) {
-  .check_numbers(coefficients, "coefficients")
+# The checks below in one pass for the common case (plain double vectors of the
+# coefficients' length), so that a sampler calling the update once per
+# iteration pays little for them; anything else takes the detailed checks,
+# which name the argument at fault.
+.horseshoe_args_ok <- function(coefficients, theta, zeta, nu, varpi) {
   n <- length(coefficients)
-  .check_local(theta, "theta", n)
-  .check_local(nu, "nu", n, positive = TRUE)
-  .check_numbers(zeta, "zeta", len = 1L, lower = 0, strict = TRUE)
-  .check_numbers(varpi, "varpi", len = 1L, lower = 0, strict = TRUE)
+  is.double(coefficients) && is.double(theta) && is.double(nu) &&
+    length(theta) == n && length(nu) == n &&
+    is.double(zeta) && length(zeta) == 1L && is.double(varpi) && length(varpi) == 1L &&
+    !anyNA(coefficients) && !anyNA(theta) && !anyNA(nu) && !anyNA(zeta) && !anyNA(varpi) &&
+    zeta > 0 && varpi > 0 && (n == 0L || min(nu) > 0)
+}
+
+sample_variances_horseshoe <- function(coefficients, theta, zeta, nu, varpi) {
+  if (!.horseshoe_args_ok(coefficients, theta, zeta, nu, varpi)) {
+    .check_numbers(coefficients, "coefficients")
+    n <- length(coefficients)
+    .check_local(theta, "theta", n)
+    .check_local(nu, "nu", n, positive = TRUE)
+    .check_numbers(zeta, "zeta", len = 1L, lower = 0, strict = TRUE)
+    .check_numbers(varpi, "varpi", len = 1L, lower = 0, strict = TRUE)
+  }
   .Call(`_Morvantiquelax_sample_variances_horseshoe`, coefficients, .fresh(theta), zeta,
         .fresh(nu), varpi)
 }
