@@ -1,7 +1,8 @@
-# Truncated normal draws: rtnormcpp against truncnorm::rtruncnorm (the usual
-# alternative) and against rnorm (the floor: an untruncated draw), 10^6 draws
-# per region of the sampler choice.  Run from the repository root after the
-# test command has built the package into ./lib:
+# Truncated normal draws, 10^6 per call and region of the sampler choice:
+# rtnormcpp against rnorm (the floor for one variate per draw: R's own normal
+# generator) and against truncnorm::rtruncnorm (what a user would otherwise
+# call).  All three run side by side, interleaved, best of `reps` runs.
+# Run from the repository root after the test command has built ./lib:
 #   Rscript bench/truncnorm.R
 .libPaths(c("lib", .libPaths()))
 if (!requireNamespace("truncnorm", quietly = TRUE)) {
@@ -11,41 +12,48 @@ library(Morvantiquelax)
 options(width = 200)
 
 n <- 1e6
-reps <- 3
+reps <- as.integer(Sys.getenv("BENCH_REPS", "7"))
 regions <- list(
+  "untruncated, (-Inf, Inf)" = c(-Inf, Inf),
   "normal, [-0.5, Inf)" = c(-0.5, Inf),
   "half-normal, [0.1, Inf)" = c(0.1, Inf),
   "uniform, [-1, 1]" = c(-1, 1),
   "uniform, [0.3, 0.31]" = c(0.3, 0.31),
+  "uniform, [8, 8.1]" = c(8, 8.1),
   "exponential tail, [3, Inf)" = c(3, Inf),
+  "exponential tail, [8, Inf)" = c(8, Inf),
   "both-sided normal, [-1, 5]" = c(-1, 5),
   "both-sided half-normal, [0.1, 5]" = c(0.1, 5),
   "both-sided exponential, [3, 10]" = c(3, 10),
+  "mirrored normal, (-Inf, 0.5]" = c(-Inf, 0.5),
   "mirrored exponential, (-Inf, -3]" = c(-Inf, -3),
   "mirrored half-normal, [-5, -0.1]" = c(-5, -0.1),
   "mirrored uniform, [-0.31, -0.3]" = c(-0.31, -0.3)
 )
 
-best_of <- function(expr) {
-  expr <- substitute(expr)
-  env <- parent.frame()
-  min(replicate(reps, system.time(eval(expr, env))[["elapsed"]]))
-}
-
 mean0 <- numeric(n)
 invisible(rtnormcpp(mean0, 1, -Inf, Inf))  # warm up
+invisible(truncnorm::rtruncnorm(10, 0, 1))
 rows <- lapply(names(regions), function(name) {
   a <- regions[[name]][1]
   b <- regions[[name]][2]
+  t_lib <- t_tn <- t_rnorm <- Inf
   set.seed(1)
-  t_lib <- best_of(rtnormcpp(mean0, 1, a, b))
-  t_tn <- best_of(truncnorm::rtruncnorm(n, a, b, 0, 1))
-  t_rnorm <- best_of(rnorm(n))
-  data.frame(region = name, rtnormcpp_s = t_lib, rtruncnorm_s = t_tn, rnorm_s = t_rnorm,
-             "rtruncnorm/rtnormcpp" = t_tn / t_lib, "rtnormcpp/rnorm" = t_lib / t_rnorm,
+  for (r in seq_len(reps)) {  # interleaved, so that a busy moment hits all three
+    t_lib <- min(t_lib, system.time(rtnormcpp(mean0, 1, a, b))[["elapsed"]])
+    t_tn <- min(t_tn, system.time(truncnorm::rtruncnorm(n, a, b, 0, 1))[["elapsed"]])
+    t_rnorm <- min(t_rnorm, system.time(rnorm(n))[["elapsed"]])
+  }
+  data.frame(region = name, rtnormcpp_ms = 1e3 * t_lib, rtruncnorm_ms = 1e3 * t_tn,
+             rnorm_ms = 1e3 * t_rnorm,
+             "ours/rnorm" = t_lib / t_rnorm,
+             "goal1" = if (is.infinite(a) && is.infinite(b)) 1.1 else 1.25,
+             "ours/rtruncnorm" = t_lib / t_tn, "goal2" = 0.8,
              check.names = FALSE)
 })
 table <- do.call(rbind, rows)
-cat(sprintf("%g draws per call, best of %d runs (seconds); ratios > 1 in the first ratio column favour rtnormcpp\n\n",
+table$met <- ifelse(table[["ours/rnorm"]] <= table$goal1 &
+                      table[["ours/rtruncnorm"]] <= table$goal2, "yes", "no")
+cat(sprintf("rtnormcpp(numeric(%g), 1, a, b): best of %d interleaved runs; ratios below 1 favour rtnormcpp\n\n",
             n, reps))
 print(format(table, digits = 3), row.names = FALSE, right = FALSE)

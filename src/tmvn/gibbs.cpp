@@ -168,6 +168,11 @@ arma::mat univariate_draws(const arma::mat& mean, const arma::mat& covariance, c
   const arma::uword N = mean.n_rows;
   arma::mat result(N, 1, arma::fill::zeros);
   const double d = D(0, 0);
+  // A binding constraint needs a spread to truncate: with a zero, negative,
+  // infinite or NaN variance the draw would have no law on the interval.
+  if ((d > 0.0 || d < 0.0) && !(covariance(0, 0) > 0.0 && std::isfinite(covariance(0, 0)))) {
+    Rcpp::stop("the variance covariance[1, 1] must be positive and finite");
+  }
   if (d > 0.0) {
     const double sd = std::sqrt(covariance(0, 0));
     const arma::vec lo = lower.col(0) / d;

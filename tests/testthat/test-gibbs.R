@@ -328,3 +328,35 @@ test_that("draws follow the truncated normal: a correlated pair under a general 
     expect_gt(suppressWarnings(ks.test(y[, i], cdf)$p.value), 0.001)
   }
 })
+
+test_that("one coordinate: a zero variance or an infinite mean is an error, not an endless loop", {
+  # Standardising by a zero standard deviation (or around an infinite mean)
+  # used to leave an empty interval that the rejection loop never left.  A
+  # child process with a time limit keeps a regression from hanging the run.
+  skip_if_not_installed("callr")
+  res <- callr::r(function() {
+    library(Morvantiquelax)
+    native <- getNativeSymbolInfo("_Morvantiquelax_rtmvnorm", "Morvantiquelax")
+    run <- function(mean, covariance, D = matrix(1)) {
+      tryCatch(.Call(native, matrix(mean), matrix(covariance), D, matrix(-2), matrix(-1),
+                     matrix(0), 0), error = conditionMessage)
+    }
+    set.seed(16)
+    before <- .Random.seed
+    out <- list(zero = run(0, 0), negative = run(0, -1), nan = run(0, NaN),
+                infinite_var = run(0, Inf), zero_neg_D = run(0, 0, matrix(-1)),
+                infinite_mean = run(c(0, Inf), 1))
+    out$untouched <- identical(before, .Random.seed)
+    out$void <- .Call(native, matrix(c(1, 2)), matrix(0), matrix(0), matrix(-2), matrix(-1),
+                      matrix(0), 0)
+    out
+  }, timeout = 30)
+  variance_msg <- "the variance covariance[1, 1] must be positive and finite"
+  for (case in c("zero", "negative", "nan", "infinite_var", "zero_neg_D")) {
+    expect_identical(res[[case]], variance_msg, label = case)
+  }
+  expect_identical(res$infinite_mean, "`mean` must not contain infinite values")
+  expect_true(res$untouched)
+  # With D = 0 the constraint is void: a zero variance leaves the means.
+  expect_identical(res$void, matrix(c(1, 2)))
+})

@@ -257,3 +257,76 @@ test_that("draws follow the exact truncated normal law in every region", {
     expect_gt(p, 1e-3, label = sprintf("KS p-value on [%g, %g]", case[1], case[2]))
   }
 })
+
+test_that("the compiled samplers refuse what they cannot draw from, with the R messages", {
+  # Straight through .Call, as a compiled caller reaches them: the checks live
+  # in the samplers themselves and fail before any draw.  Without them these
+  # calls never end, so they run in a child process with a time limit.
+  skip_if_not_installed("callr")
+  empty <- "the interval [a, b] is empty: `a` must be smaller than `b`"
+  nan <- "the bounds `a` and `b` must not be NA or NaN"
+  sd_msg <- "`sd` must be a positive finite number"
+  mean_msg <- "`mean` must not contain infinite values"
+  cases <- list(
+    list("norm_rej", list(1, 1), empty), list("norm_rej", list(Inf, Inf), empty),
+    list("norm_rej", list(NaN, 1), nan), list("norm_rej", list(0, NA_real_), nan),
+    list("halfnorm_rej", list(3, 2), empty),
+    list("halfnorm_rej", list(-1, 0),
+         "`b` must be positive: the half-normal proposal draws no negative values"),
+    list("unif_rej", list(0, Inf), "the uniform proposal needs finite bounds `a` and `b`"),
+    list("unif_rej", list(1, 1), empty), list("unif_rej", list(NaN, NaN), nan),
+    list("exp_rej", list(-Inf, 1), "the exponential proposal needs a finite lower bound `a`"),
+    list("exp_rej", list(3, 3), empty), list("exp_rej", list(3, 2), empty),
+    list("rtnormcpp", list(0, 0, -1, 1), sd_msg), list("rtnormcpp", list(0, -1, -1, 1), sd_msg),
+    list("rtnormcpp", list(0, NaN, -1, 1), sd_msg), list("rtnormcpp", list(0, Inf, -1, 1), sd_msg),
+    list("rtnormcpp", list(c(0, Inf), 1, -Inf, 5), mean_msg),
+    list("rtnormcpp", list(-Inf, 1, -1, 1), mean_msg)
+  )
+  res <- callr::r(function(cases) {
+    library(Morvantiquelax)
+    set.seed(14)
+    before <- .Random.seed
+    messages <- lapply(cases, function(case) {
+      native <- getNativeSymbolInfo(paste0("_Morvantiquelax_", case[[1]]), "Morvantiquelax")
+      c(native = tryCatch(do.call(.Call, c(list(native), case[[2]])), error = conditionMessage),
+        r = tryCatch(do.call(case[[1]], case[[2]]), error = conditionMessage))
+    })
+    list(messages = messages, untouched = identical(before, .Random.seed))
+  }, args = list(cases = cases), timeout = 30)
+  for (i in seq_along(cases)) {
+    label <- paste0(cases[[i]][[1]], "(", paste(cases[[i]][[2]], collapse = ", "), ")")
+    # The compiled check and the R function give the same text.
+    expect_identical(res$messages[[i]][["native"]], cases[[i]][[3]], label = label)
+    expect_identical(res$messages[[i]][["r"]], cases[[i]][[3]], label = label)
+  }
+  expect_true(res$untouched)
+})
+
+test_that("a standard deviation far below the distance to the interval gives its near bound", {
+  # Standardising overflows (sd = 1e-310) or loses the width of the interval
+  # (mean -1e20, interval [1, 1e5]).  The law is then concentrated on the
+  # bound nearest to the mean: its spread there is about sd^2 / distance,
+  # far below one unit in the last place of the bound.  The old loops never
+  # ended ([-2, -1]) or returned a value outside the interval; a child
+  # process with a time limit keeps such a regression from hanging the run.
+  skip_if_not_installed("callr")
+  res <- callr::r(function() {
+    library(Morvantiquelax)
+    native <- getNativeSymbolInfo("_Morvantiquelax_rtnormcpp", "Morvantiquelax")
+    set.seed(15)
+    overflow <- .Call(native, c(0, 0, 0, 0), 1e-310, c(-2, 1, 5, -Inf), c(-1, 2, Inf, -3))
+    seed_after <- .Random.seed
+    set.seed(15)
+    list(overflow = overflow, untouched = identical(seed_after, .Random.seed),
+         far = .Call(native, c(-1e20, 1e20), 1, c(1, -1e5), c(1e5, -1)),
+         mixed = .Call(native, c(0, 0), 1e-310, c(-1, 1), c(1, 2)))
+  }, timeout = 20)
+  expect_identical(c(res$overflow), c(-1, 1, 5, -3))
+  expect_true(res$untouched)  # no variate is drawn when the interval collapses
+  # The interval keeps a width on the standard scale, so the sampler draws;
+  # mapped back, the draw rounds to the mean's scale and is kept on the bound.
+  expect_identical(c(res$far), c(1, -1))
+  # An interval around the mean still draws: N(0, 1e-310) on [-1, 1].
+  expect_true(abs(res$mixed[1]) < 1e-300)
+  expect_identical(res$mixed[2], 1)
+})
