@@ -88,6 +88,32 @@ timed <- function(f) {
   list(x = x, seconds = max(best, 1e-3))
 }
 
+# The goal rows: time per call (mean of 20 calls), best of five interleaved
+# runs, ours / theirs.
+goal_rows <- list(
+  list(p = 10, kind = "many", n = 2000, goal = 0.33, label = "d = 10, general D (m = 20), 2000 draws"),
+  list(p = 10, kind = "few", n = 2000, goal = 0.33, label = "d = 10, general D (m = 2), 2000 draws"),
+  list(p = 50, kind = "box", n = 500, goal = 0.67, label = "d = 50, box (D = I), 500 draws")
+)
+goal_table <- do.call(rbind, lapply(goal_rows, function(g) {
+  pr <- make_problem(g$p, g$kind)
+  # Calls are short: each timing repeats the call `k` times.
+  k <- 20
+  t_ours <- t_theirs <- Inf
+  for (rep in 1:5) {
+    t_ours <- min(t_ours, system.time(for (i in 1:k) run_ours(pr, g$n))[["elapsed"]] / k)
+    t_theirs <- min(t_theirs, system.time(for (i in 1:k) run_theirs(pr, g$n))[["elapsed"]] / k)
+  }
+  data.frame(problem = g$label, ours_ms = 1e3 * t_ours, tmvtnorm_ms = 1e3 * t_theirs,
+             "ours/tmvtnorm" = t_ours / t_theirs, goal = g$goal,
+             met = if (t_ours / t_theirs <= g$goal) "yes" else "no", check.names = FALSE)
+}))
+options(width = 160)
+cat("rtmvnorm against tmvtnorm::rtmvnorm(algorithm = \"gibbs\"), burn-in", burnin, "\n")
+print(format(goal_table, digits = 3), row.names = FALSE)
+if (identical(Sys.getenv("BENCH_GOALS_ONLY"), "1")) quit(save = "no")
+cat("\n")
+
 rows <- list()
 for (p in c(2, 10, 50)) {
   for (kind in c("box", "few", "many")) {

@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -42,10 +43,31 @@ struct sweep_context {
   arma::vec zero;      // {0.0}, the mean of every coordinate update
   arma::vec lo;        // {t}
   arma::vec up;        // {u}
-  arma::vec s;         // M_-i z_-i, length m
+  arma::vec s;         // M_-i z_-i (or M z when kept current), length m
+  bool running;        // keep M z current instead of recomputing M_-i z_-i
+  // The nonzero coefficients of M by column (compressed columns), for the
+  // sweep that keeps M z current; rest holds M_-i z_-i at those rows.
+  std::vector<arma::uword> col_start, row;
+  std::vector<double> value, rest;
 
   sweep_context(const arma::mat& M_)
-      : p(M_.n_cols), m(M_.n_rows), M(M_), zero(1, arma::fill::zeros), lo(1), up(1), s(M_.n_rows) {}
+      : p(M_.n_cols), m(M_.n_rows), M(M_), zero(1, arma::fill::zeros), lo(1), up(1), s(M_.n_rows),
+        running(M_.is_finite()) {
+    if (!running) return;
+    col_start.reserve(p + 1);
+    col_start.push_back(0);
+    for (arma::uword i = 0; i < p; ++i) {
+      for (arma::uword j = 0; j < m; ++j) {
+        const double w = M.at(j, i);
+        if (w != 0.0) {
+          row.push_back(j);
+          value.push_back(w);
+        }
+      }
+      col_start.push_back(row.size());
+    }
+    rest.resize(row.size());
+  }
 };
 
 // s = M_-i z_-i: the product of M without column i and z without element i.
@@ -103,29 +125,71 @@ inline void product_without_column(const double* M, arma::uword m, arma::uword p
   }
 }
 
-// One Gibbs sweep over z, coordinate by coordinate; each new z(i) is used at
-// once by the later coordinates.
-void gibbs_sweep(sweep_context& ctx, const arma::vec& a, const arma::vec& b, arma::vec& z) {
+// The interval for z(i) left by the m constraints r_lo <= w z(i) <= r_up,
+// r_lo = a - s, r_up = b - s.  A zero coefficient gives no bound; a NaN
+// quotient never replaces a running bound.
+inline void coordinate_interval(const double* w, const double* am, const double* bm,
+                                const double* s, arma::uword m, double& t, double& u) {
+  t = R_NegInf;
+  u = R_PosInf;
+  for (arma::uword j = 0; j < m; ++j) {
+    const double wj = w[j];
+    if (wj == 0.0) continue;
+    const double r_lo = am[j] - s[j];
+    const double r_up = bm[j] - s[j];
+    double q_lo, q_up;
+    if (wj > 0.0) {
+      q_lo = r_lo / wj;
+      q_up = r_up / wj;
+    } else {
+      q_lo = r_up / wj;
+      q_up = r_lo / wj;
+    }
+    if (q_lo > t) t = q_lo;
+    if (q_up < u) u = q_up;
+  }
+}
+
+// One Gibbs sweep keeping the product M z current: it is computed afresh at
+// the start of the sweep (so rounding cannot build up over the chain), and
+// for coordinate i, M_-i z_-i = M z - w z(i) with w = column i of M; after
+// the draw, M z moves by w (z(i)_new - z(i)_old).  O(m) per coordinate
+// instead of O(m p).  Used when M is finite, where both forms agree to
+// rounding.
+void gibbs_sweep_running(sweep_context& ctx, const arma::vec& a, const arma::vec& b,
+                         arma::vec& z) {
   const arma::uword p = ctx.p;
   const arma::uword m = ctx.m;
-  const double* Mmem = ctx.M.memptr();
-  double* s = ctx.s.memptr();
+  double* Mz = ctx.s.memptr();
   const double* am = a.memptr();
   const double* bm = b.memptr();
+  double* zm = z.memptr();
+  const arma::uword* start = ctx.col_start.data();
+  const arma::uword* row = ctx.row.data();
+  const double* value = ctx.value.data();
+  double* rest = ctx.rest.data();
+
+  // M z, column after column (zero coefficients add nothing).
+  for (arma::uword j = 0; j < m; ++j) Mz[j] = 0.0;
+  for (arma::uword i = 0; i < p; ++i) {
+    const double zi = zm[i];
+    for (arma::uword k = start[i]; k < start[i + 1]; ++k) Mz[row[k]] += value[k] * zi;
+  }
 
   for (arma::uword i = 0; i < p; ++i) {
-    product_without_column(Mmem, m, p, i, z.memptr(), s);
-
-    // Intersect the m intervals for z(i).  A zero coefficient gives no
-    // bound; a NaN quotient never replaces a running bound.
-    const double* w = Mmem + static_cast<std::size_t>(i) * m;
+    const arma::uword first = start[i], last = start[i + 1];
+    const double old = zm[i];
+    // The interval for z(i), as coordinate_interval gives it, over the
+    // constraints with a nonzero coefficient.
     double t = R_NegInf;
     double u = R_PosInf;
-    for (arma::uword j = 0; j < m; ++j) {
-      const double wj = w[j];
-      if (wj == 0.0) continue;
-      const double r_lo = am[j] - s[j];
-      const double r_up = bm[j] - s[j];
+    for (arma::uword k = first; k < last; ++k) {
+      const arma::uword j = row[k];
+      const double wj = value[k];
+      const double r = Mz[j] - wj * old;
+      rest[k] = r;
+      const double r_lo = am[j] - r;
+      const double r_up = bm[j] - r;
       double q_lo, q_up;
       if (wj > 0.0) {
         q_lo = r_lo / wj;
@@ -137,6 +201,34 @@ void gibbs_sweep(sweep_context& ctx, const arma::vec& a, const arma::vec& b, arm
       if (q_lo > t) t = q_lo;
       if (q_up < u) u = q_up;
     }
+    ctx.lo[0] = t;
+    ctx.up[0] = u;
+    const double now = rtnormcpp(ctx.zero, 1.0, ctx.lo, ctx.up)[0];
+    zm[i] = now;
+    for (arma::uword k = first; k < last; ++k) Mz[row[k]] = rest[k] + value[k] * now;
+  }
+}
+
+// One Gibbs sweep over z, coordinate by coordinate; each new z(i) is used at
+// once by the later coordinates.
+void gibbs_sweep(sweep_context& ctx, const arma::vec& a, const arma::vec& b, arma::vec& z) {
+  if (ctx.running) {
+    gibbs_sweep_running(ctx, a, b, z);
+    return;
+  }
+  const arma::uword p = ctx.p;
+  const arma::uword m = ctx.m;
+  const double* Mmem = ctx.M.memptr();
+  double* s = ctx.s.memptr();
+  const double* am = a.memptr();
+  const double* bm = b.memptr();
+
+  for (arma::uword i = 0; i < p; ++i) {
+    product_without_column(Mmem, m, p, i, z.memptr(), s);
+
+    const double* w = Mmem + static_cast<std::size_t>(i) * m;
+    double t, u;
+    coordinate_interval(w, am, bm, s, m, t, u);
 
     ctx.lo[0] = t;
     ctx.up[0] = u;
