@@ -19,6 +19,7 @@
 // order, sweeps in order, coordinates 0..p-1 within a sweep, one rtnormcpp
 // call per coordinate.
 #include "morvantiquelax.h"
+#include "../univariate/truncated_normal_internal.h"
 
 #include <cmath>
 #include <cstdint>
@@ -201,9 +202,9 @@ void gibbs_sweep_running(sweep_context& ctx, const arma::vec& a, const arma::vec
       if (q_lo > t) t = q_lo;
       if (q_up < u) u = q_up;
     }
-    ctx.lo[0] = t;
-    ctx.up[0] = u;
-    const double now = rtnormcpp(ctx.zero, 1.0, ctx.lo, ctx.up)[0];
+    // What rtnormcpp({0}, 1, {t}, {u}) draws, without building its vectors.
+    if (t >= u) Rcpp::stop(morvantiquelax::msg_lower_not_below_upper);
+    const double now = morvantiquelax::rtnorm_one(0.0, 1.0, t, u);
     zm[i] = now;
     for (arma::uword k = first; k < last; ++k) Mz[row[k]] = rest[k] + value[k] * now;
   }

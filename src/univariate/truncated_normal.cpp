@@ -22,6 +22,7 @@
 // with a margin far above their rounding error, so exp is evaluated only when u
 // falls between them; the decision is always the one exp itself gives.
 #include "morvantiquelax.h"
+#include "truncated_normal_internal.h"
 
 #include <cmath>
 #include <limits>
@@ -240,6 +241,21 @@ inline double draw(const plan& p) {
   return p.negate ? -z : z;
 }
 
+// The draw for one element: the plan's draw mapped back to the scale of
+// the element.  Mapping back can round outside [lo, up] when the mean is far
+// from the interval compared with its width; the law is then concentrated at
+// that bound to double precision.
+inline double draw_element(const plan& p, double mean, double sd, double lo, double up) {
+  if (p.kind == plan::point) return p.point_at_lower ? lo : up;
+  double x = draw(p) * sd + mean;
+  if (x < lo) {
+    x = lo;
+  } else if (x > up) {
+    x = up;
+  }
+  return x;
+}
+
 // The bounds of the elementary samplers: no NaN, a < b.
 void check_interval(double a, double b) {
   if (std::isnan(a) || std::isnan(b)) Rcpp::stop(msg_nan_bound);
@@ -247,6 +263,16 @@ void check_interval(double a, double b) {
 }
 
 }  // namespace
+
+namespace morvantiquelax {
+
+const char* const msg_lower_not_below_upper = "lower bound must be smaller than upper bound";
+
+double rtnorm_one(double mean, double sd, double lower, double upper) {
+  return draw_element(choose((lower - mean) / sd, (upper - mean) / sd), mean, sd, lower, upper);
+}
+
+}  // namespace morvantiquelax
 
 double norm_rej(const double a, const double b) {
   check_interval(a, b);
@@ -289,7 +315,7 @@ arma::vec rtnormcpp(const arma::vec& mean, const double sd, const arma::vec& low
   }
   if (upper.n_elem != m) Rcpp::stop("lower and upper must have the same number of rows");
   for (arma::uword i = 0; i < m; ++i) {
-    if (lo_mem[i] >= up_mem[i]) Rcpp::stop("lower bound must be smaller than upper bound");
+    if (lo_mem[i] >= up_mem[i]) Rcpp::stop(morvantiquelax::msg_lower_not_below_upper);
   }
 
   arma::vec result(n);
@@ -312,21 +338,7 @@ arma::vec rtnormcpp(const arma::vec& mean, const double sd, const arma::vec& low
       last_mu = mj;
       have_plan = true;
     }
-    double x;
-    if (p.kind == plan::point) {
-      x = p.point_at_lower ? lo : up;
-    } else {
-      x = draw(p) * sd + mj;
-      // Mapping back can round outside [lo, up] when the mean is far from the
-      // interval compared with its width; the law is then concentrated at
-      // that bound to double precision.
-      if (x < lo) {
-        x = lo;
-      } else if (x > up) {
-        x = up;
-      }
-    }
-    out[j] = x;
+    out[j] = draw_element(p, mj, sd, lo, up);
   }
   return result;
 }
