@@ -59,6 +59,22 @@ local({
   stopifnot(max(abs(rowMeans(draws) - solve(Q, b))) < 0.1)
 })
 
+# The goal row: one draw at T = 10^6 against rnorm(T), the floor for T
+# normal values; best of seven interleaved runs.
+local({
+  T <- 1e6
+  d <- runif(T, 2.5, 4)
+  b <- rnorm(T)
+  t_lin <- t_rnorm <- Inf
+  for (r in 1:7) {
+    t_lin <- min(t_lin, system.time(for (i in 1:5) rmvnorm1_precision_sampler(b, d, -1))[["elapsed"]] / 5)
+    t_rnorm <- min(t_rnorm, system.time(for (i in 1:5) rnorm(T))[["elapsed"]] / 5)
+  }
+  cat(sprintf("rmvnorm1_precision_sampler, T = 1e6: %.1f ms; rnorm(T): %.1f ms; ratio %.2f (goal <= 2)\n\n",
+              1e3 * t_lin, 1e3 * t_rnorm, t_lin / t_rnorm))
+})
+if (identical(Sys.getenv("BENCH_GOALS_ONLY"), "1")) quit(save = "no")
+
 sizes <- c(1e3, 4e3, 1e4, 1e5, 1e6)
 dense_max <- 4000
 set.seed(2024)

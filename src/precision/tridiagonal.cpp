@@ -19,15 +19,22 @@
 // propagates NaN / Inf through the recurrences.  What is checked are the
 // lengths, so that no element outside an argument is ever read.
 #include "morvantiquelax.h"
+#include "tridiagonal_internal.h"
 
 #include <cmath>
 #include <string>
 
-namespace {
+namespace morvantiquelax {
 
 void require_nonempty(const arma::vec& x, const char* name) {
   if (x.n_elem == 0) Rcpp::stop(std::string(name) + " must have at least one element");
 }
+
+}  // namespace morvantiquelax
+
+namespace {
+
+using morvantiquelax::require_nonempty;
 
 // Shared by both substitutions: n is the length of chol_diag, the
 // sub-diagonal needs n - 1 entries and the right-hand side n.

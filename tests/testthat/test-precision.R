@@ -239,3 +239,22 @@ test_that("draws have mean Omega^-1 b, covariance Omega^-1 and normal margins", 
   x1 <- vapply(seq_len(N), function(i) rmvnorm1_precision_sampler(3, 4, 0.5), 0)
   expect_gt(ks.test(x1, "pnorm", mean = 0.75, sd = 0.5)$p.value, 0.001)
 })
+
+test_that("the draw equals the three tridiagonal routines composed, bit for bit", {
+  # The sampler fuses the factorisation and both substitutions with the fill;
+  # each operation must stay the one of the separate routines.
+  for (n in c(1, 2, 5, 1001)) {
+    set.seed(20 + n)
+    d <- runif(n, 2.5, 4)
+    b <- rnorm(n)
+    c <- -1.3
+    set.seed(30 + n)
+    x <- rmvnorm1_precision_sampler(b, d, c)
+    set.seed(30 + n)
+    e <- r_randn_fill(n)
+    f <- cholesky_tridiagonal(d, c)
+    y <- forward_algorithm(f$chol_diag, f$chol_offdiag, b)
+    expect_identical(x, backward_algorithm(f$chol_diag, f$chol_offdiag, y + e),
+                     label = paste("n =", n))
+  }
+})
