@@ -47,8 +47,10 @@ struct sweep_context {
   arma::vec s;         // M_-i z_-i (or M z when kept current), length m
   bool running;        // keep M z current instead of recomputing M_-i z_-i
   // The nonzero coefficients of M by column (compressed columns), for the
-  // sweep that keeps M z current; rest holds M_-i z_-i at those rows.
-  std::vector<arma::uword> col_start, row;
+  // sweep that keeps M z current: in column i, the positive coefficients at
+  // col_start[i] .. col_negative[i] - 1, then the negative ones up to
+  // col_start[i + 1] - 1.  rest holds M_-i z_-i at those rows.
+  std::vector<arma::uword> col_start, col_negative, row;
   std::vector<double> value, rest;
 
   sweep_context(const arma::mat& M_)
@@ -56,13 +58,17 @@ struct sweep_context {
         running(M_.is_finite()) {
     if (!running) return;
     col_start.reserve(p + 1);
+    col_negative.reserve(p);
     col_start.push_back(0);
     for (arma::uword i = 0; i < p; ++i) {
-      for (arma::uword j = 0; j < m; ++j) {
-        const double w = M.at(j, i);
-        if (w != 0.0) {
-          row.push_back(j);
-          value.push_back(w);
+      for (int positive = 1; positive >= 0; --positive) {
+        if (!positive) col_negative.push_back(row.size());
+        for (arma::uword j = 0; j < m; ++j) {
+          const double w = M.at(j, i);
+          if (positive ? (w > 0.0) : (w < 0.0)) {
+            row.push_back(j);
+            value.push_back(w);
+          }
         }
       }
       col_start.push_back(row.size());
@@ -161,44 +167,50 @@ void gibbs_sweep_running(sweep_context& ctx, const arma::vec& a, const arma::vec
                          arma::vec& z) {
   const arma::uword p = ctx.p;
   const arma::uword m = ctx.m;
+  const double* Mmem = ctx.M.memptr();
   double* Mz = ctx.s.memptr();
   const double* am = a.memptr();
   const double* bm = b.memptr();
   double* zm = z.memptr();
   const arma::uword* start = ctx.col_start.data();
+  const arma::uword* negative = ctx.col_negative.data();
   const arma::uword* row = ctx.row.data();
   const double* value = ctx.value.data();
   double* rest = ctx.rest.data();
 
-  // M z, column after column (zero coefficients add nothing).
+  // M z, column after column.
   for (arma::uword j = 0; j < m; ++j) Mz[j] = 0.0;
   for (arma::uword i = 0; i < p; ++i) {
+    const double* c = Mmem + static_cast<std::size_t>(i) * m;
     const double zi = zm[i];
-    for (arma::uword k = start[i]; k < start[i + 1]; ++k) Mz[row[k]] += value[k] * zi;
+    for (arma::uword j = 0; j < m; ++j) Mz[j] += c[j] * zi;
   }
 
   for (arma::uword i = 0; i < p; ++i) {
-    const arma::uword first = start[i], last = start[i + 1];
+    const arma::uword first = start[i], mid = negative[i], last = start[i + 1];
     const double old = zm[i];
     // The interval for z(i), as coordinate_interval gives it, over the
-    // constraints with a nonzero coefficient.
+    // constraints with a nonzero coefficient; the sign of the coefficient
+    // says which bound each quotient moves.
     double t = R_NegInf;
     double u = R_PosInf;
-    for (arma::uword k = first; k < last; ++k) {
+    for (arma::uword k = first; k < mid; ++k) {
       const arma::uword j = row[k];
       const double wj = value[k];
       const double r = Mz[j] - wj * old;
       rest[k] = r;
-      const double r_lo = am[j] - r;
-      const double r_up = bm[j] - r;
-      double q_lo, q_up;
-      if (wj > 0.0) {
-        q_lo = r_lo / wj;
-        q_up = r_up / wj;
-      } else {
-        q_lo = r_up / wj;
-        q_up = r_lo / wj;
-      }
+      const double q_lo = (am[j] - r) / wj;
+      const double q_up = (bm[j] - r) / wj;
+      if (q_lo > t) t = q_lo;
+      if (q_up < u) u = q_up;
+    }
+    for (arma::uword k = mid; k < last; ++k) {
+      const arma::uword j = row[k];
+      const double wj = value[k];
+      const double r = Mz[j] - wj * old;
+      rest[k] = r;
+      const double q_lo = (bm[j] - r) / wj;
+      const double q_up = (am[j] - r) / wj;
       if (q_lo > t) t = q_lo;
       if (q_up < u) u = q_up;
     }
@@ -235,6 +247,22 @@ void gibbs_sweep(sweep_context& ctx, const arma::vec& a, const arma::vec& b, arm
     ctx.up[0] = u;
     z[i] = rtnormcpp(ctx.zero, 1.0, ctx.lo, ctx.up)[0];
   }
+}
+
+// Row r of `result` = (L z + mu)': the column-by-column sums of the
+// matrix-vector product, skipping the zeros above the diagonal of the lower
+// triangular L, then the mean.  x is scratch of length p.
+inline void store_state(const arma::mat& L, const arma::vec& z, const arma::vec& mu,
+                        arma::vec& x, arma::mat& result, arma::uword r) {
+  const arma::uword p = L.n_rows;
+  double* xm = x.memptr();
+  for (arma::uword j = 0; j < p; ++j) xm[j] = 0.0;
+  for (arma::uword k = 0; k < p; ++k) {
+    const double* col = L.colptr(k);
+    const double zk = z[k];
+    for (arma::uword j = k; j < p; ++j) xm[j] += col[j] * zk;
+  }
+  for (arma::uword j = 0; j < p; ++j) result.at(r, j) = xm[j] + mu[j];
 }
 
 // At most one row, or every element equal to the one above it (NaN != NaN,
@@ -359,11 +387,7 @@ arma::mat rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arm
     const std::uint64_t total = burn + N;
     for (std::uint64_t sweep = 0; sweep < total; ++sweep) {
       gibbs_sweep(ctx, a, b, z);
-      if (sweep >= burn) {
-        x = L * z;
-        x += mu;
-        result.row(static_cast<arma::uword>(sweep - burn)) = x.t();
-      }
+      if (sweep >= burn) store_state(L, z, mu, x, result, static_cast<arma::uword>(sweep - burn));
       poll_interrupt(sweep);
     }
     return result;
@@ -373,6 +397,7 @@ arma::mat rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arm
   const bool shared_bounds = (lower.n_rows == 1);
   const std::uint64_t total = burn + 1;
   arma::vec lo, up, x0;
+  arma::vec x(p);
   if (shared_bounds) {
     lo = lower.row(0).t();
     up = upper.row(0).t();
@@ -394,7 +419,7 @@ arma::mat rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arm
       gibbs_sweep(ctx, a, b, z);
       poll_interrupt(sweeps_done++);
     }
-    result.row(k) = (L * z + mu).t();
+    store_state(L, z, mu, x, result, k);
   }
   return result;
 }
