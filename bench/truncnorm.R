@@ -12,7 +12,7 @@ library(Morvantiquelax)
 options(width = 200)
 
 n <- 1e6
-reps <- as.integer(Sys.getenv("BENCH_REPS", "7"))
+reps <- as.integer(Sys.getenv("BENCH_REPS", "9"))
 regions <- list(
   "untruncated, (-Inf, Inf)" = c(-Inf, Inf),
   "normal, [-0.5, Inf)" = c(-0.5, Inf),
@@ -31,21 +31,32 @@ regions <- list(
   "mirrored uniform, [-0.31, -0.3]" = c(-0.31, -0.3)
 )
 
+# CPU seconds (user + system) of one evaluation: steadier than wall time on
+# a shared machine; everything here runs on one thread.
+cpu_time <- function(expr) {
+  st <- system.time(expr)
+  st[["user.self"]] + st[["sys.self"]]
+}
+
+# The compiled routine alone, without the checks of the R function.
+native <- getNativeSymbolInfo("_Morvantiquelax_rtnormcpp", "Morvantiquelax")
+
 mean0 <- numeric(n)
 invisible(rtnormcpp(mean0, 1, -Inf, Inf))  # warm up
 invisible(truncnorm::rtruncnorm(10, 0, 1))
 rows <- lapply(names(regions), function(name) {
   a <- regions[[name]][1]
   b <- regions[[name]][2]
-  t_lib <- t_tn <- t_rnorm <- Inf
+  t_lib <- t_call <- t_tn <- t_rnorm <- Inf
   set.seed(1)
-  for (r in seq_len(reps)) {  # interleaved, so that a busy moment hits all three
-    t_lib <- min(t_lib, system.time(rtnormcpp(mean0, 1, a, b))[["elapsed"]])
-    t_tn <- min(t_tn, system.time(truncnorm::rtruncnorm(n, a, b, 0, 1))[["elapsed"]])
-    t_rnorm <- min(t_rnorm, system.time(rnorm(n))[["elapsed"]])
+  for (r in seq_len(reps)) {  # interleaved, so that a busy moment hits all
+    t_lib <- min(t_lib, cpu_time(rtnormcpp(mean0, 1, a, b)))
+    t_call <- min(t_call, cpu_time(.Call(native, mean0, 1, a, b)))
+    t_tn <- min(t_tn, cpu_time(truncnorm::rtruncnorm(n, a, b, 0, 1)))
+    t_rnorm <- min(t_rnorm, cpu_time(rnorm(n)))
   }
   data.frame(region = name, rtnormcpp_ms = 1e3 * t_lib, rtruncnorm_ms = 1e3 * t_tn,
-             rnorm_ms = 1e3 * t_rnorm,
+             rnorm_ms = 1e3 * t_rnorm, "native/rnorm" = t_call / t_rnorm,
              "ours/rnorm" = t_lib / t_rnorm,
              "goal1" = if (is.infinite(a) && is.infinite(b)) 1.1 else 1.25,
              "ours/rtruncnorm" = t_lib / t_tn, "goal2" = 0.8,
@@ -54,6 +65,6 @@ rows <- lapply(names(regions), function(name) {
 table <- do.call(rbind, rows)
 table$met <- ifelse(table[["ours/rnorm"]] <= table$goal1 &
                       table[["ours/rtruncnorm"]] <= table$goal2, "yes", "no")
-cat(sprintf("rtnormcpp(numeric(%g), 1, a, b): best of %d interleaved runs; ratios below 1 favour rtnormcpp\n\n",
+cat(sprintf("rtnormcpp(numeric(%g), 1, a, b): CPU time, best of %d interleaved runs; ratios below 1 favour rtnormcpp;\nnative/rnorm: the .Call alone, without the R function's checks\n\n",
             n, reps))
 print(format(table, digits = 3), row.names = FALSE, right = FALSE)
