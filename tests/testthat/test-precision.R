@@ -254,7 +254,7 @@ test_that("the draw equals the three tridiagonal routines composed, bit for bit"
     e <- r_randn_fill(n)
     f <- cholesky_tridiagonal(d, c)
     y <- forward_algorithm(f$chol_diag, f$chol_offdiag, b)
-    expect_identical(x, backward_algorithm(f$chol_diag, f$chol_offdiag, y + e),
+    expect_identical(x, c(backward_algorithm(f$chol_diag, f$chol_offdiag, y + e)),
                      label = paste("n =", n))
   }
 })
