@@ -33,8 +33,10 @@ regions <- list(
 
 # CPU seconds (user + system) of one evaluation: steadier than wall time on
 # a shared machine; everything here runs on one thread.
+# A garbage collection first, so that no call pays for collecting the
+# results of the one before (at 8 MB a result, that is most of a call).
 cpu_time <- function(expr) {
-  st <- system.time(expr)
+  st <- system.time(expr, gcFirst = TRUE)
   st[["user.self"]] + st[["sys.self"]]
 }
 
