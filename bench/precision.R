@@ -55,7 +55,7 @@ local({
   stopifnot(isTRUE(all.equal(e_draw, f_draw)))
   # the library's own normal values differ from rnorm's, so compare moments instead
   Q <- diag(d); Q[abs(row(Q) - col(Q)) == 1] <- c
-  draws <- replicate(4000, rmvnorm1_precision_sampler(b, d, c)[, 1])
+  draws <- replicate(4000, c(rmvnorm1_precision_sampler(b, d, c)))
   stopifnot(max(abs(rowMeans(draws) - solve(Q, b))) < 0.1)
 })
 
