@@ -24,6 +24,7 @@
 #include "morvantiquelax.h"
 #include "truncated_normal_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -307,8 +308,10 @@ arma::vec rtnormcpp(const arma::vec& mean, const double sd, const arma::vec& low
 
   if (!(sd > 0.0 && std::isfinite(sd))) Rcpp::stop(msg_sd);
   // An infinite mean leaves no finite point of the standardised interval.
+  bool mean_has_nan = false;
   for (arma::uword j = 0; j < n; ++j) {
     if (std::isinf(mu[j])) Rcpp::stop(msg_mean_infinite);
+    if (std::isnan(mu[j])) mean_has_nan = true;
   }
   if (m != n && m != 1) {
     Rcpp::stop("lower must be a row vector or have the same number of rows as mean");
@@ -322,12 +325,30 @@ arma::vec rtnormcpp(const arma::vec& mean, const double sd, const arma::vec& low
   double* out = result.memptr();
   const bool per_element = (m == n);
 
+  // The elements in blocks of 2^16, with a poll for a user interrupt between
+  // blocks (polling draws nothing).
+  constexpr arma::uword block = 65536;
+
+  if (!per_element && m == 1 && lo_mem[0] == R_NegInf && up_mem[0] == R_PosInf &&
+      !mean_has_nan) {
+    // No bound: the normal sampler on (-Inf, Inf) accepts its first draw, so
+    // each element is that draw mapped back (nothing to reject or clamp).
+    // (A NaN mean takes the general path below, which draws as it always has.)
+    for (arma::uword start = 0; start < n; start += block) {
+      if (start > 0) Rcpp::checkUserInterrupt();
+      const arma::uword end = std::min(n, start + block);
+      for (arma::uword j = start; j < end; ++j) out[j] = draw_normal() * sd + mu[j];
+    }
+    return result;
+  }
+
   // The choice made for the previous element, reused while its bounds and
   // mean repeat (NaN never compares equal, so it is never reused for NaN).
   double last_lo = 0.0, last_up = 0.0, last_mu = 0.0;
   bool have_plan = false;
   plan p{};
   for (arma::uword j = 0; j < n; ++j) {
+    if (j > 0 && j % block == 0) Rcpp::checkUserInterrupt();
     const double lo = per_element ? lo_mem[j] : lo_mem[0];
     const double up = per_element ? up_mem[j] : up_mem[0];
     const double mj = mu[j];
