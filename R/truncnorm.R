@@ -1,9 +1,9 @@
 # Truncated normal draws: the four elementary rejection samplers on the
 # standard scale and the vectorised driver that chooses among them.
 #
-# The compiled samplers loop until they accept and check nothing, so an empty
-# interval (or one their proposal cannot reach) would keep them drawing for
-# ever.  The R functions below refuse such intervals before anything is drawn.
+# The compiled samplers refuse an empty interval, NaN bounds and bounds their
+# proposal cannot use before anything is drawn; the R functions give the same
+# messages without the call, before entering compiled code.
 # Arguments that are not single numbers are passed on untouched: the compiled
 # conversion reports them with its own messages.
 
@@ -62,8 +62,10 @@ rtnormcpp <- function(mean, sd, lower, upper) {
   # An infinite mean leaves no finite point of the standardised interval (with
   # a finite upper bound and mean = +Inf the normal proposal never accepts);
   # NaN means or bounds would compare false everywhere and give draws from
-  # the wrong interval.  One pass over `mean` when all is well.
-  if ((is.numeric(mean) || is.logical(mean)) && !all(is.finite(mean))) {
+  # the wrong interval.  One pass over `mean`, allocating nothing of its
+  # length, when all is well.
+  if ((is.numeric(mean) || is.logical(mean)) && length(mean) &&
+      !all(is.finite(range(mean)))) {
     if (anyNA(mean)) .arg_error("mean", "not contain NA or NaN")
     stop("`mean` must not contain infinite values", call. = FALSE)
   }
