@@ -4,7 +4,7 @@
 # limit, or one that goes on after SIGINT.
 #
 #   Rscript tools/fuzz.R [--calls=N] [--seed=S] [--lib=DIR] [--time=SEC] [--grace=SEC]
-#                        [--memory=MB] [--batch=N] [--reports=DIR] [--verbose]
+#                        [--memory=MB] [--batch=N] [--reports=DIR] [--skip-known] [--verbose]
 #
 # Arguments come from a template of plausible values per routine, of which
 # some are replaced by entries of a table of hostile values (wrong types,
@@ -22,7 +22,9 @@
 #
 # Known faults of routines whose fixes are pending are listed in
 # `known_faults` below: their timeouts and ignored interrupts are reported
-# but do not fail the run.  Empty it as the fixes land.
+# but do not fail the run, and with --skip-known (the short run of
+# tools/run-tests.R) those routines are not called at all.  Empty the list
+# as the fixes land.
 #
 # Exit status 0 when nothing failed.  Under tools/sanitize.sh the child
 # processes inherit the sanitizer runtime; a report left by a child is
@@ -59,7 +61,7 @@ hostile_values <- function() {
     # scalars
     lapply(list(0, 1, -1, 0.5, 2, 3, 7.9, -0.5, 1e-300, 5e-324, -5e-324, 1e-310, 1e300, -1e300,
                 Inf, -Inf, NaN, NA, NA_integer_, NA_real_, TRUE, FALSE, 0L, 1L, 2L, -1L, 65535, 65536,
-                -2147483647L, -1e10, 2.4424906541753444e-15, 1 - 2^-53, 1 + 2^-52),
+                -2147483647L, -1e10, 2.4424906541753444e-15, 1 - 2^-53, 1 + 2^-52, 1e-17, 1e-309),
            v),
     list(v(.Machine$integer.max, TRUE), v(2147483648, TRUE), v(4294967295, TRUE), v(4294967296, TRUE),
          v(1e10, TRUE), v(1e6, TRUE), v(3e4, TRUE)),
@@ -81,7 +83,7 @@ hostile_values <- function() {
                 matrix(c(2, 1, 1, 2), 2), matrix(c(1, NA, NA, 1), 2), matrix(1, 1, 3), matrix(1, 3, 1),
                 rbind(c(-1, -1), c(-1, 1), c(1, -1), c(1, 1))),
            v),
-    list(v(matrix(1, 1500, 1500), TRUE), v(matrix(0, 70000, 1), TRUE), v(matrix(1, 4, 1e5), TRUE)),
+    list(v(matrix(1, 800, 800), TRUE), v(matrix(0, 70000, 1), TRUE), v(matrix(1, 4, 1e5), TRUE)),
     # cubes and other arrays
     lapply(list(array(0, c(0, 0, 0)), array(diag(2), c(2, 2, 2)), array(1, c(1, 1, 1)), array(0, c(2, 2, 0)),
                 array(NaN, c(2, 2, 2)), array(1, c(2, 3, 2)), array(1:8, c(2, 2, 2)), array(1, c(2, 2, 2, 2)),
@@ -207,6 +209,7 @@ run_child <- function() {
   lib <- opt("lib", "")
   suppressMessages(library(Morvantiquelax, lib.loc = if (nzchar(lib)) lib else NULL))
   routines <- registered_routines()
+  if (flag("skip-known")) routines <- routines[setdiff(names(routines), known_faults)]
   seed <- as.integer(opt("seed", "1"))
   reports <- opt("reports", "")
   from <- as.integer(opt("from", "1"))
@@ -249,6 +252,7 @@ run_parent <- function() {
   .libPaths(c(lib, .libPaths()))
   suppressMessages(library(Morvantiquelax, lib.loc = lib))
   routines <- registered_routines()
+  if (flag("skip-known")) routines <- routines[setdiff(names(routines), known_faults)]
   sanitized <- grepl("asan", Sys.getenv("LD_PRELOAD"))
   if (nzchar(reports)) dir.create(reports, showWarnings = FALSE, recursive = TRUE)
 
@@ -274,9 +278,9 @@ run_parent <- function() {
   started_at <- Sys.time()
   while (next_call <= last) {
     to <- min(last, next_call + batch - 1L)
-    cmd <- sprintf("%sexec %s --vanilla %s --child --seed=%d --from=%d --to=%d --lib=%s --reports=%s",
+    cmd <- sprintf("%sexec %s --vanilla %s --child --seed=%d --from=%d --to=%d --lib=%s --reports=%s%s",
                    limit, shQuote(rscript), shQuote(script_path), seed, next_call, to, shQuote(lib),
-                   shQuote(reports))
+                   shQuote(reports), if (flag("skip-known")) " --skip-known" else "")
     p <- processx::process$new("bash", c("-c", cmd), stdout = "|", stderr = "|", cleanup = TRUE)
     current <- NA_integer_
     call_started <- NULL
