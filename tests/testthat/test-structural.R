@@ -447,6 +447,8 @@ test_that("long structural calls stop at an interrupt", {
 
 test_that("structural calls check their arguments before allocating for them", {
   skip_on_os(c("windows", "mac", "solaris"))  # reads /proc/self/status, limits with ulimit
+  # An address-sanitizer runtime reserves terabytes and keeps freed memory.
+  skip_if(grepl("asan", Sys.getenv("LD_PRELOAD")), "memory figures under a sanitizer")
   # A one-row table for 28 equations: refused before 2^28 distances (2 GB)
   # are set aside.
   res <- limited_child_call("normalisation_wz2003_s(diag(28), diag(28), diag(28), matrix(1, 1, 28))")
