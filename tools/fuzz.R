@@ -34,7 +34,10 @@ known_faults <- c(
   # empty interval or bounds their method cannot use: loop for ever in C++ callers
   "norm_rej", "unif_rej", "halfnorm_rej", "exp_rej",
   # standardising overflows (tiny sd): loops for ever
-  "rtnormcpp", "rtmvnorm"
+  "rtnormcpp", "rtmvnorm",
+  # GIGrvg's sampler, reached for lambda != 0, never ends and ignores SIGINT
+  # for 0 < |lambda| below about 1e-308
+  "rgig1"
 )
 
 args_in <- commandArgs(trailingOnly = TRUE)
