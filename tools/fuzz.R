@@ -203,10 +203,13 @@ registered_routines <- function() {
 
 # ---- child: run calls from..to, reporting each start and end on stdout --------------
 
-report_size <- function(dir) {
+# Error reports in the sanitizer logs of process `pid` (warnings, such as an
+# allocation the address sanitizer refuses, are not reports).
+report_pattern <- "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer"
+report_count <- function(dir, pid = Sys.getpid()) {
   if (!nzchar(dir)) return(0)
-  files <- list.files(dir, pattern = paste0("\\.", Sys.getpid(), "$"), full.names = TRUE)
-  sum(file.size(files))
+  files <- list.files(dir, pattern = paste0("\\.", pid, "$"), full.names = TRUE)
+  sum(vapply(files, function(f) sum(grepl(report_pattern, readLines(f, warn = FALSE))), 0))
 }
 
 run_child <- function() {
@@ -221,7 +224,7 @@ run_child <- function() {
   for (i in from:to) {
     tryCatch({
       call <- make_call(seed, i, routines)
-      before <- report_size(reports)
+      before <- report_count(reports)
       cat("start", i, "\n")
       flush(stdout())
       outcome <- tryCatch({
@@ -231,7 +234,7 @@ run_child <- function() {
           warning = function(w) invokeRestart("muffleWarning"))
         "ok"
       }, interrupt = function(e) "interrupt", error = function(e) "error")
-      report <- if (report_size(reports) > before) "report" else "clean"
+      report <- if (report_count(reports) > before) "report" else "clean"
       cat("end", i, outcome, report, call$routine, call$huge, "\n")
       flush(stdout())
     }, interrupt = function(e) NULL)  # an interrupt that arrives between calls
@@ -342,8 +345,7 @@ run_parent <- function() {
         handle(read_lines(paste0(p$read_all_output(), "\n")))
         if (!is.na(current)) {  # died inside a call
           pid <- p$get_pid()
-          left_report <- nzchar(reports) &&
-            length(list.files(reports, pattern = paste0("\\.", pid, "$"))) > 0
+          left_report <- report_count(reports, pid) > 0
           note(if (left_report) "sanitizer" else "crash", current,
                sprintf(" (exit status %s)", format(p$get_exit_status())))
           routine <- make_call(seed, current, routines)$routine

@@ -70,6 +70,7 @@ ours=0
 others=0
 for f in "$reports"/*; do
   [ -e "$f" ] || continue
+  grep -Eq "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer" "$f" || continue  # warnings only
   if grep -q "Morvantiquelax" "$f"; then
     ours=$((ours + 1))
     echo "==== sanitizer report from the package: $f"
