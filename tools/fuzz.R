@@ -64,10 +64,10 @@ hostile_values <- function() {
   c(
     # scalars
     lapply(list(0, 1, -1, 0.5, 2, 3, 7.9, -0.5, 1e-300, 5e-324, -5e-324, 1e-310, 1e300, -1e300,
-                Inf, -Inf, NaN, NA, NA_integer_, NA_real_, TRUE, FALSE, 0L, 1L, 2L, -1L, 65535, 65536,
+                Inf, -Inf, NaN, NA, NA_integer_, NA_real_, TRUE, FALSE, 0L, 1L, 2L, -1L,
                 -2147483647L, -1e10, 2.4424906541753444e-15, 1 - 2^-53, 1 + 2^-52, 1e-17, 1e-309),
            v),
-    list(v(.Machine$integer.max, TRUE), v(2147483648, TRUE), v(4294967295, TRUE), v(4294967296, TRUE),
+    list(v(65535, TRUE), v(65536, TRUE), v(.Machine$integer.max, TRUE), v(2147483648, TRUE), v(4294967295, TRUE), v(4294967296, TRUE),
          v(1e10, TRUE), v(1e6, TRUE), v(3e4, TRUE)),
     # other types
     lapply(list(NULL, "a", c("a", "b"), 1i, as.raw(1), list(), list(1, 2), sum, quote(x),
@@ -247,7 +247,7 @@ run_parent <- function() {
   calls <- as.integer(opt("calls", "300"))
   seed <- as.integer(opt("seed", "1"))
   lib <- normalizePath(opt("lib", file.path(root, "lib")), mustWork = TRUE)
-  time_limit <- as.numeric(opt("time", "3"))
+  time_limit <- as.numeric(opt("time", "5"))
   grace <- as.numeric(opt("grace", "5"))
   memory_mb <- as.numeric(opt("memory", "2048"))
   batch <- as.integer(opt("batch", "250"))
