@@ -27,8 +27,10 @@
 # as the fixes land.
 #
 # Exit status 0 when nothing failed.  Under tools/sanitize.sh the child
-# processes inherit the sanitizer runtime; a report left by a child is
-# counted against the call it was running.
+# processes inherit the sanitizer runtime; a report that a child writes (to
+# its log or its stderr) is counted against the call it was running.  The
+# undefined-behaviour sanitizer reports each source location once per
+# process, so a repeated fault counts once per batch.
 
 known_faults <- c(
   # empty interval or bounds their method cannot use: loop for ever in C++ callers
@@ -206,9 +208,11 @@ registered_routines <- function() {
 # Error reports in the sanitizer logs of process `pid` (warnings, such as an
 # allocation the address sanitizer refuses, are not reports).
 report_pattern <- "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer"
-report_count <- function(dir, pid = Sys.getpid()) {
-  if (!nzchar(dir)) return(0)
-  files <- list.files(dir, pattern = paste0("\\.", pid, "$"), full.names = TRUE)
+# The undefined-behaviour sanitizer writes to stderr whatever its options say,
+# so each child's stderr goes to a file (`stderr_file`) that is read as well.
+report_count <- function(dir, pid = Sys.getpid(), stderr_file = opt("stderr", "")) {
+  files <- if (nzchar(dir)) list.files(dir, pattern = paste0("\\.", pid, "$"), full.names = TRUE)
+  files <- c(files, if (nzchar(stderr_file) && file.exists(stderr_file)) stderr_file)
   sum(vapply(files, function(f) sum(grepl(report_pattern, readLines(f, warn = FALSE))), 0))
 }
 
@@ -285,10 +289,13 @@ run_parent <- function() {
   started_at <- Sys.time()
   while (next_call <= last) {
     to <- min(last, next_call + batch - 1L)
-    cmd <- sprintf("%sexec %s --vanilla %s --child --seed=%d --from=%d --to=%d --lib=%s --reports=%s%s",
+    stderr_file <- file.path(if (nzchar(reports)) reports else tempdir(),
+                             sprintf("child-%d.stderr", next_call))
+    cmd <- sprintf(paste("%sexec %s --vanilla %s --child --seed=%d --from=%d --to=%d --lib=%s",
+                         "--reports=%s --stderr=%s%s"),
                    limit, shQuote(rscript), shQuote(script_path), seed, next_call, to, shQuote(lib),
-                   shQuote(reports), if (flag("skip-known")) " --skip-known" else "")
-    p <- processx::process$new("bash", c("-c", cmd), stdout = "|", stderr = "|", cleanup = TRUE)
+                   shQuote(reports), shQuote(stderr_file), if (flag("skip-known")) " --skip-known" else "")
+    p <- processx::process$new("bash", c("-c", cmd), stdout = "|", stderr = stderr_file, cleanup = TRUE)
     current <- NA_integer_
     call_started <- NULL
     interrupted_at <- NULL
@@ -340,19 +347,18 @@ run_parent <- function() {
     repeat {
       p$poll_io(100)
       handle(read_lines(p$read_output()))
-      p$read_error()  # keep the pipe drained
       if (!p$is_alive()) {
         handle(read_lines(paste0(p$read_all_output(), "\n")))
         if (!is.na(current)) {  # died inside a call
           pid <- p$get_pid()
-          left_report <- report_count(reports, pid) > 0
+          left_report <- report_count(reports, pid, stderr_file) > 0
           note(if (left_report) "sanitizer" else "crash", current,
                sprintf(" (exit status %s)", format(p$get_exit_status())))
           routine <- make_call(seed, current, routines)$routine
           per_routine[[routine]] <- per_routine[[routine]] + 1L
           next_call <- current + 1L
         } else if (last_ended < next_call) {
-          cat("a child ended before its first call:\n", p$read_all_error(), "\n")
+          cat("a child ended before its first call:\n", readLines(stderr_file), sep = "\n")
           quit(status = 2)
         } else {
           next_call <- last_ended + 1L  # to + 1, or after an interrupt that missed its call

@@ -52,33 +52,37 @@ export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1:max_allocation_s
 export UBSAN_OPTIONS="print_stacktrace=1:log_path=$reports/ubsan"
 export MORVANTIQUELAX_LIB=$lib
 
+# A report is ours when a frame of its stack lies in the package's library.
+scan_reports() {
+  local ours=0 others=0 f
+  for f in "$reports"/*; do
+    [ -f "$f" ] || continue
+    grep -Eq "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer" "$f" || continue  # warnings only
+    if grep -q "Morvantiquelax" "$f"; then
+      ours=$((ours + 1))
+      echo "==== sanitizer report from the package: $f"
+      grep -E -A30 "ERROR: AddressSanitizer|runtime error:" "$f" | head -60
+    else
+      others=$((others + 1))
+    fi
+  done
+  echo "sanitizer reports in the test suite: $ours files from the package, $others elsewhere (in $reports)"
+  [ "$ours" -eq 0 ]
+}
+
 status=0
 if [ -z "${SKIP_TESTS:-}" ]; then
   echo "Running the test suite against the sanitizer build"
-  MORVANTIQUELAX_FUZZ_CALLS=0 Rscript "$root/tools/run-tests.R" 2>&1 | tail -25
+  # The undefined-behaviour sanitizer reports on stderr: keep the whole output.
+  MORVANTIQUELAX_FUZZ_CALLS=0 Rscript "$root/tools/run-tests.R" 2>&1 | tee "$reports/tests.log" | tail -25
   [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "test suite failed under the sanitizers"; status=1; }
+  scan_reports || status=1
 fi
 if [ -n "${FUZZ_CALLS:-}" ] && [ "${FUZZ_CALLS}" != 0 ]; then
+  # The fuzzer attributes each report to the call that caused it (and
+  # reports of routines with known faults as known).
   echo "Fuzzing: $FUZZ_CALLS calls against the sanitizer build"
-  Rscript "$root/tools/fuzz.R" --calls="$FUZZ_CALLS" --lib="$lib" --reports="$reports" ${FUZZ_ARGS:-} \
+  Rscript "$root/tools/fuzz.R" --calls="$FUZZ_CALLS" --lib="$lib" --reports="$reports/fuzz" ${FUZZ_ARGS:-} \
     || { echo "fuzzing failed"; status=1; }
 fi
-unset LD_PRELOAD
-
-# A report is ours when a frame of its stack lies in the package's library.
-ours=0
-others=0
-for f in "$reports"/*; do
-  [ -e "$f" ] || continue
-  grep -Eq "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer" "$f" || continue  # warnings only
-  if grep -q "Morvantiquelax" "$f"; then
-    ours=$((ours + 1))
-    echo "==== sanitizer report from the package: $f"
-    head -60 "$f"
-  else
-    others=$((others + 1))
-  fi
-done
-echo "sanitizer reports: $ours from the package, $others elsewhere (in $reports)"
-[ "$ours" -eq 0 ] || status=1
 exit $status
