@@ -13,7 +13,7 @@ export MORVANTIQUELAX_LIB=${MORVANTIQUELAX_LIB:-$root/lib}
 export MORVANTIQUELAX_FUZZ_CALLS=0
 logs=$(mktemp -d)
 R -d "valgrind --tool=memcheck --log-file=$logs/vg.%p --num-callers=30" --vanilla --no-echo \
-  --file="$root/tools/run-tests.R" 2>&1 | grep -v "^[⠀-⣿]" | tail -60
+  --file="$root/tools/run-tests.R" 2>&1 | tail -60
 status=${PIPESTATUS[0]}
 
 # Split every log into error records (blank "==pid==" lines separate them)
