@@ -7,8 +7,16 @@ source(file.path(local({
   dirname(sub("^--file=", "", a[grep("^--file=", a)][1]))
 }), "deps.R"))
 
-test_packages <- c("testthat", "callr", "tmvtnorm", "future", "future.apply")
-lib <- install_morvantiquelax(extra = test_packages)
+test_packages <- c("testthat", "callr", "processx", "tmvtnorm", "future", "future.apply")
+# MORVANTIQUELAX_LIB names an already built library (tools/sanitize.sh uses it).
+prebuilt <- Sys.getenv("MORVANTIQUELAX_LIB", "")
+if (nzchar(prebuilt)) {
+  install_missing(c("Rcpp", "RcppArmadillo", "RcppEigen", "GIGrvg", test_packages))
+  lib <- normalizePath(prebuilt)
+  .libPaths(c(lib, .libPaths()))
+} else {
+  lib <- install_morvantiquelax(extra = test_packages)
+}
 Sys.setenv(R_LIBS = paste(c(lib, .libPaths()), collapse = .Platform$path.sep))
 
 library(testthat)
@@ -24,8 +32,20 @@ bad <- df$failed > 0 | df$error
 passed <- sum(!bad & !df$skipped)
 failed <- sum(bad)
 skipped <- sum(df$skipped & !bad)
-# The counts below are of tests (test_that blocks); each test holds several
-# expectations, which the progress table above counts.
-cat(sprintf("%d expectations in %d tests\n", sum(df$nb), nrow(df)))
+# A short fuzzing run (tools/fuzz.R) counts as one more test, unless a filter
+# is set.  MORVANTIQUELAX_FUZZ_CALLS sets its number of calls; 0 turns it off.
+fuzz_calls <- suppressWarnings(as.integer(Sys.getenv("MORVANTIQUELAX_FUZZ_CALLS", "1000")))
+fuzzed <- 0L
+if (!nzchar(filter) && !is.na(fuzz_calls) && fuzz_calls > 0) {
+  cat("\nFuzzing the routines with", fuzz_calls, "calls\n")
+  status <- system2(file.path(R.home("bin"), "Rscript"),
+                    c(shQuote(file.path(root_dir(), "tools", "fuzz.R")),
+                      paste0("--calls=", fuzz_calls), paste0("--lib=", shQuote(lib)), "--skip-known"))
+  fuzzed <- 1L
+  if (identical(status, 0L)) passed <- passed + 1L else failed <- failed + 1L
+}
+# The counts below are of tests (test_that blocks, and the fuzzing run); each
+# test holds several expectations, which the progress table above counts.
+cat(sprintf("%d expectations in %d tests\n", sum(df$nb) + fuzzed, nrow(df) + fuzzed))
 cat(sprintf("%d passed, %d failed, %d skipped\n", passed, failed, skipped))
 quit(status = if (failed > 0) 1L else 0L)

@@ -6,6 +6,8 @@
 // part of the results, so no other factorisation may be substituted.
 #include "checks.h"
 
+#include <algorithm>
+
 // Orthonormal basis of the orthogonal complement of the column space of x
 // (m x n, m >= n): the last m - n columns of the full Householder Q.
 arma::mat orthogonal_complement_matrix_QK(const arma::mat& x) {
@@ -41,6 +43,12 @@ arma::mat qr_sign_cpp(const arma::mat& x) {
 arma::mat rhaar1(const int& n) {
   const arma::uword order = static_cast<arma::uword>(n);  // a negative n reads as >= 2^31
   arma::mat X(order, order);  // applies the size limit before anything is drawn
-  morvantiquelax::randn_fill(X.memptr(), X.n_elem);
+  // Filled in chunks of an even length, which draws exactly what one fill of
+  // all n * n values would, looking for a user interrupt between chunks.
+  constexpr arma::uword chunk = arma::uword(1) << 16;
+  for (arma::uword start = 0; start < X.n_elem; start += chunk) {
+    if (start > 0) Rcpp::checkUserInterrupt();
+    morvantiquelax::randn_fill(X.memptr() + start, std::min(chunk, X.n_elem - start));
+  }
   return qr_sign_cpp(X);
 }

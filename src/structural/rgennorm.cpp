@@ -18,8 +18,44 @@
 // whenever W is symmetric, both products are the same.
 #include "checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+
+namespace {
+
+// Normal draws held at a time (even, so that every chunk but the last is
+// drawn in whole pairs) and sweeps between looks for a user interrupt.
+constexpr arma::uword normals_per_chunk = 8192;
+constexpr arma::uword rows_per_poll = 64;
+constexpr arma::uword sweeps_per_poll = 1024;
+
+// Sum of squares of n standard normals each multiplied by `scale`, drawn by
+// the standard normal fill: the same draws, products and two-accumulator
+// summation order as filling all n values, scaling them and summing their
+// squares with library_sum, but through a buffer of normals_per_chunk values
+// (T + 1 can be 2^31), looking for an interrupt between chunks.
+double scaled_square_sum(arma::uword n, double scale, arma::vec& chunk) {
+  double even = 0.0, odd = 0.0;  // sums over the even and the odd positions
+  for (arma::uword start = 0; start < n; start += normals_per_chunk) {
+    if (start > 0) Rcpp::checkUserInterrupt();
+    const arma::uword m = std::min(normals_per_chunk, n - start);
+    morvantiquelax::randn_fill(chunk.memptr(), m);
+    arma::uword i = 0;
+    for (; i + 1 < m; i += 2) {
+      const double a = chunk[i] * scale, b = chunk[i + 1] * scale;
+      even += a * a;
+      odd += b * b;
+    }
+    if (i < m) {  // only in the last chunk, when n is odd
+      const double a = chunk[i] * scale;
+      even += a * a;
+    }
+  }
+  return even + odd;
+}
+
+}  // namespace
 
 arma::cube rgennorm(const int S, arma::mat& B, const arma::cube& row_precisions, const int& nu,
                     const arma::field<arma::mat>& restrictions, const bool normalise) {
@@ -34,9 +70,13 @@ arma::cube rgennorm(const int S, arma::mat& B, const arma::cube& row_precisions,
 
   arma::cube draws(N, N, static_cast<arma::uword>(S), arma::fill::zeros);
   arma::field<arma::mat> U(N);  // per-equation factors, computed in the first sweep
+  arma::vec chunk(normals_per_chunk);
+  arma::uword rows_drawn = 0;
 
   for (arma::uword s = 0; s < draws.n_slices; ++s) {
+    if (N == 0 && s % sweeps_per_poll == sweeps_per_poll - 1) Rcpp::checkUserInterrupt();
     for (arma::uword i = 0; i < N; ++i) {
+      if (++rows_drawn % rows_per_poll == 0) Rcpp::checkUserInterrupt();
       const arma::mat& V = restrictions(i);
       if (s == 0) {
         const arma::mat& Omega = row_precisions.slice(i);
@@ -66,10 +106,7 @@ arma::cube rgennorm(const int S, arma::mat& B, const arma::cube& row_precisions,
       }
 
       arma::vec beta(r, arma::fill::zeros);
-      arma::vec z = morvantiquelax::randn_vec(static_cast<arma::uword>(T + 1.0));
-      z *= scale;
-      const arma::vec z_squared = arma::square(z);
-      beta(0) = std::pow(morvantiquelax::library_sum(z_squared), 0.5);
+      beta(0) = std::pow(scaled_square_sum(static_cast<arma::uword>(T + 1.0), scale, chunk), 0.5);
       if (R::runif(0.0, 1.0) < 0.5) beta(0) = -beta(0);
       if (r > 1) {
         arma::vec z2 = morvantiquelax::randn_vec(r - 1);
@@ -80,7 +117,12 @@ arma::cube rgennorm(const int S, arma::mat& B, const arma::cube& row_precisions,
       const arma::rowvec b = beta.t() * W.t() * Ui;
       B.row(i) = b * V;
     }
-    draws.slice(s) = B;
+    // Copied into the slice's memory: Cube::slice() would keep a matrix
+    // object per slice for the lifetime of the cube.
+    if (B.n_rows != N || B.n_cols != N) {
+      throw std::logic_error("Mat::init(): size is fixed and hence cannot be changed");
+    }
+    std::copy(B.memptr(), B.memptr() + B.n_elem, draws.slice_memptr(s));
   }
 
   if (normalise) {

@@ -83,3 +83,62 @@ r_rgennorm <- function(S, B, row_precisions, nu, restrictions, normalise = FALSE
   if (normalise) out <- r_wz2003(out, sign(diag(B)) * B)
   list(draws = out, B = B)
 }
+
+# ---- long and large calls, run in a child R process ------------------------------
+
+# Starts fun(...) in a child R process with the package loaded, waits until it
+# is inside the call, sends SIGINT after `after` seconds and returns the
+# outcome: whether the call was still running when interrupted, whether the
+# child ended within `grace` seconds, and the condition it ended with.
+interrupt_child_call <- function(fun, args = list(), after = 1, grace = 10) {
+  lib <- dirname(find.package("Morvantiquelax"))
+  p <- callr::r_bg(function(lib, fun, args) {
+    library(Morvantiquelax, lib.loc = lib)
+    cat("running\n")
+    flush(stdout())
+    do.call(fun, args)
+  }, args = list(lib = lib, fun = fun, args = args), stdout = "|", stderr = "|")
+  on.exit(if (p$is_alive()) p$kill(), add = TRUE)
+  output <- character()
+  deadline <- Sys.time() + 60
+  while (!any(output == "running") && p$is_alive() && Sys.time() < deadline) {
+    p$poll_io(200)
+    output <- c(output, p$read_output_lines())
+  }
+  Sys.sleep(after)
+  running <- p$is_alive()
+  p$interrupt()
+  p$wait(grace * 1000)
+  ended <- !p$is_alive()
+  result <- if (ended) tryCatch(p$get_result(), error = identity) else NULL
+  list(running = running, ended = ended,
+       interrupted = inherits(result, "error") && inherits(result$parent, "interrupt"))
+}
+
+# Runs `code` (text) in a child Rscript whose address space is limited to
+# `limit_mb` megabytes, and returns list(value, error, peak_mb): the value of
+# the last expression or the error message, and how much the resident peak
+# grew during the call.
+limited_child_call <- function(code, limit_mb = 1500, timeout = 120) {
+  script <- tempfile(fileext = ".R")
+  out <- tempfile(fileext = ".rds")
+  log <- tempfile(fileext = ".txt")
+  on.exit(unlink(c(script, out, log)), add = TRUE)
+  writeLines(c(
+    sprintf("suppressMessages(library(Morvantiquelax, lib.loc = %s))",
+            deparse(dirname(find.package("Morvantiquelax")))),
+    "hwm <- function() as.numeric(gsub('[^0-9]', '', grep('^VmHWM', readLines('/proc/self/status'), value = TRUE))) / 1024",
+    "before <- hwm()",
+    "res <- tryCatch(list(value = {", code, "}), error = function(e) list(error = conditionMessage(e)))",
+    "res$peak_mb <- hwm() - before",
+    sprintf("saveRDS(res, %s)", deparse(out))
+  ), script)
+  cmd <- sprintf("ulimit -v %d; exec %s --vanilla %s", as.integer(limit_mb * 1024),
+                 shQuote(file.path(R.home("bin"), "Rscript")), shQuote(script))
+  status <- suppressWarnings(system2("bash", c("-c", shQuote(cmd)), stdout = log, stderr = log,
+                                     timeout = timeout))
+  if (!file.exists(out)) {
+    return(list(error = paste(c("child ended with status", status, readLines(log)), collapse = "\n")))
+  }
+  readRDS(out)
+}

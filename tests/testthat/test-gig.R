@@ -64,6 +64,88 @@ test_that("univar_rgig_newapproach1 refuses parameters outside its region before
   }
 })
 
+# Distribution function of log(Y) for Y with density proportional to
+# y^(lambda - 1) exp(-(omega / 2)(y + 1 / y)): u = log(Y) has density
+# proportional to exp(lambda u - omega cosh(u)), integrated on a fine grid
+# with omega cosh(u) written so that it neither overflows nor underflows.
+log_gig_cdf <- function(lambda, omega) {
+  u <- seq(-800, 800, length.out = 400001)
+  h <- log(omega) - log(2)  # log(omega / 2), without omega / 2 underflowing
+  logf <- lambda * u - exp(h + u) - exp(h - u)
+  f <- exp(logf - max(logf))
+  F <- c(0, cumsum((f[-1] + f[-length(f)]) / 2))
+  approxfun(u, F / F[length(F)], yleft = 0, yright = 1)
+}
+
+# Set by the first test below: whether those calls end, so that the law tests
+# are skipped rather than left hanging when they do not.
+tiny_calls <- new.env()
+tiny_calls$end <- FALSE
+
+test_that("univar_rgig_newapproach1 ends for tiny lambda and omega", {
+  # These once looped for ever (a NaN middle area rejected every proposal);
+  # run them where a loop cannot stall the suite.
+  skip_if_not_installed("callr")
+  lib <- dirname(find.package("Morvantiquelax"))
+  out <- tryCatch(callr::r(function(lib) {
+    library(Morvantiquelax, lib.loc = lib)
+    set.seed(1)
+    c(univar_rgig_newapproach1(1e-309, 0, 0.5, 1), univar_rgig_newapproach1(5e-324, 0, 0.5, 1),
+      univar_rgig_newapproach1(0, 0, 5e-324, 1e-300), univar_rgig_newapproach1(0.5, -1, 5e-324, 1e300),
+      univar_rgig_newapproach1(1e-17, 0, 5e-324, 1e-300))
+  }, args = list(lib = lib), timeout = 60), error = identity)
+  expect_false(inherits(out, "error"), label = "the calls ended without an error")
+  expect_false(anyNA(out))
+  tiny_calls$end <- !inherits(out, "error")
+})
+
+test_that("tiny positive lambda has the law of its lambda -> 0 limit", {
+  # The middle area (2/omega)^lambda - x0^lambda cancels to 0 below
+  # lambda = 1e-16 and its quotient by lambda overflows below about 1e-308;
+  # the exact law is barely different from lambda = 0 (mean 1.80 here, not
+  # the 2.15 of a sampler that skips the middle piece).
+  skip_if_not(tiny_calls$end, "calls with tiny lambda do not end")
+  ks <- function(x, lambda, chi, psi) suppressWarnings(ks.test(x, gig_cdf(lambda, chi, psi))$p.value)
+  set.seed(41)
+  n <- 5000
+  for (lambda in c(1e-17, 1e-309, 5e-324)) {
+    x <- replicate(n, univar_rgig_newapproach1(lambda, 0, 0.5, 1))
+    expect_gt(ks(x, lambda, 0.5, 0.5), 1e-3, label = paste("lambda =", lambda))
+    expect_lt(abs(mean(x) - besselK(0.5, 1) / besselK(0.5, 0)), 4 * sd(x) / sqrt(n))
+  }
+  # Just below the switch to the log-scale set-up, and with the reciprocal.
+  x <- replicate(n, univar_rgig_newapproach1(3e-7, -1, 0.2, 2))
+  expect_gt(ks(x, -3e-7, 0.4, 0.1), 1e-3)
+  x <- replicate(n, univar_rgig_newapproach1(2e-6, 0, 0.2, 2))
+  expect_gt(ks(x, 2e-6, 0.4, 0.1), 1e-3)
+})
+
+test_that("omega down to the smallest double gives the exact law of log(Y)", {
+  skip_if_not(tiny_calls$end, "calls with tiny omega do not end")
+  set.seed(42)
+  n <- 1e4
+  omega <- 5e-324
+  # lambda = 1/2: alpha / Y stays in range with alpha = 1e300.
+  y <- replicate(n, univar_rgig_newapproach1(0.5, -1, omega, 1e300))
+  expect_true(all(is.finite(y) & y > 0))
+  expect_gt(ks.test(log(1e300) - log(y), log_gig_cdf(0.5, omega))$p.value, 1e-3)
+  # lambda = 0 (and 1e-17): log(Y) is spread over about [-745, 745], wider
+  # than the doubles reach, so the draws are binned, 0 and Inf in the end bins.
+  breaks <- c(-Inf, seq(-700, 700, by = 100), Inf)
+  for (lambda in c(0, 1e-17)) {
+    F <- log_gig_cdf(lambda, omega)
+    y <- replicate(n, univar_rgig_newapproach1(lambda, 0, omega, 1))
+    expect_false(anyNA(y))
+    counts <- table(cut(log(y), breaks))
+    p <- diff(c(0, F(breaks[2:(length(breaks) - 1)]), 1))
+    expect_gt(chisq.test(counts, p = p)$p.value, 1e-3, label = paste("lambda =", lambda))
+  }
+  # omega = 1e-310 with lambda = 0.3 on the alpha * Y side.
+  y <- replicate(n, univar_rgig_newapproach1(0.3, 0, 1e-310, 1e-10))
+  expect_true(all(is.finite(y) & y > 0))
+  expect_gt(ks.test(log(y) - log(1e-10), log_gig_cdf(0.3, 1e-310))$p.value, 1e-3)
+})
+
 # ---- rgig1 -------------------------------------------------------------------
 
 test_that("rgig1 follows its limits, its own sampler and GIGrvg, draw for draw", {

@@ -404,3 +404,63 @@ test_that("rgennorm reports ill-shaped arguments with the dependency's messages"
   expect_false(identical(B[1, ], c(1, 0, 0)))
   expect_identical(B[2:3, ], diag(3)[2:3, ])
 })
+
+# ---- long and large calls -----------------------------------------------------------
+
+test_that("rgennorm with T + 1 beyond one buffer of normals draws as one fill", {
+  # T + 1 = nu normals per draw for one equation: two whole buffers, and two
+  # buffers and an odd tail drawn by the single-value rule.
+  for (nu in c(16384L, 16387L)) {
+    set.seed(48)
+    out <- rgennorm(2L, matrix(1), array(2, c(1, 1, 1)), nu, list(matrix(1)), FALSE)
+    after <- stream_state()
+    set.seed(48)
+    expected <- sapply(1:2, function(s) {
+      q <- sum(r_randn_fill(nu)^2)
+      if (runif(1) < 0.5) -sqrt(q / 2) else sqrt(q / 2)
+    })
+    expect_equal(as.vector(out), expected, tolerance = 1e-12, label = paste("nu =", nu))
+    expect_identical(stream_state(), after)
+  }
+})
+
+test_that("long structural calls stop at an interrupt", {
+  if (nzchar(Sys.getenv("_R_CHECK_PACKAGE_NAME_"))) skip_on_cran()
+  skip_if_not_installed("callr")
+  calls <- list(
+    # 2^31 - 1 normals for one row
+    normals = list(function() rgennorm(1L, matrix(1), array(1, c(1, 1, 1)), .Machine$integer.max,
+                                       list(matrix(1)), FALSE)),
+    # many sweeps over 30 rows
+    sweeps = list(function() rgennorm(100000L, diag(30), array(diag(30), c(30, 30, 30)), 40L,
+                                      rep(list(diag(30)), 30), FALSE)),
+    # 2^22 inversions for one slice
+    wz2003 = list(function() normalisation_wz2003(array(diag(22), c(22, 22, 1)), diag(22)))
+  )
+  for (name in names(calls)) {
+    outcome <- interrupt_child_call(calls[[name]][[1]])
+    expect_true(outcome$running, label = paste(name, "was running when interrupted"))
+    expect_true(outcome$ended, label = paste(name, "ended after the interrupt"))
+    expect_true(outcome$interrupted, label = paste(name, "ended with R's interrupt condition"))
+  }
+})
+
+test_that("structural calls check their arguments before allocating for them", {
+  skip_on_os(c("windows", "mac", "solaris"))  # reads /proc/self/status, limits with ulimit
+  # An address-sanitizer runtime reserves terabytes and keeps freed memory.
+  skip_if(grepl("asan", Sys.getenv("LD_PRELOAD")), "memory figures under a sanitizer")
+  # A one-row table for 28 equations: refused before 2^28 distances (2 GB)
+  # are set aside.
+  res <- limited_child_call("normalisation_wz2003_s(diag(28), diag(28), diag(28), matrix(1, 1, 28))")
+  expect_identical(res$error, "Mat::row(): index out of bounds")
+  expect_lt(res$peak_mb, 100)
+  # No slices to normalise: no table of 2^26 x 26 patterns (14 GB).
+  res <- limited_child_call("normalisation_wz2003(array(0, c(26, 26, 0)), diag(26))")
+  expect_identical(res$value, array(0, c(26, 26, 0)))
+  # Two million 1 x 1 draws (a 16 MB result) need no more than a few copies
+  # of the result.
+  res <- limited_child_call(
+    "dim(rgennorm(2000000L, matrix(1), array(1, c(1, 1, 1)), 3L, list(matrix(1)), FALSE))")
+  expect_identical(res$value, c(1L, 1L, 2000000L))
+  expect_lt(res$peak_mb, 100)
+})
