@@ -33,14 +33,8 @@
 # process, so a repeated fault counts once per batch.
 
 known_faults <- c(
-  # empty interval or bounds their method cannot use: loop for ever in C++ callers
-  "norm_rej", "unif_rej", "halfnorm_rej", "exp_rej",
-  # standardising overflows (tiny sd): loops for ever; rtmvnorm also converts
-  # burnin (NA, negative, 1e300) to unsigned with undefined behaviour
-  "rtnormcpp", "rtmvnorm",
-  # GIGrvg's sampler, reached for lambda != 0, never ends and ignores SIGINT
-  # for 0 < |lambda| below about 1e-308
-  "rgig1"
+  # burnin (NA, negative, 1e300) converted to unsigned with undefined behaviour
+  "rtmvnorm"
 )
 
 args_in <- commandArgs(trailingOnly = TRUE)

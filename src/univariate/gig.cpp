@@ -23,6 +23,12 @@ namespace {
 constexpr double small_parameter = 2.4424906541753444e-15;
 // Smallest positive normal double; stands in for chi = 0.
 constexpr double zero_chi = 2.2250738585072014e-308;
+// Below this |lambda| (with omega < 1) the own sampler replaces GIGrvg's: the
+// middle piece of that method's dominating function, (2/omega)^lambda -
+// x0^lambda, loses relative accuracy eps / |lambda|, is lost entirely below
+// about 1e-16 (draws from the wrong law) and gives a NaN area for subnormal
+// lambda (a rejection loop without end that ignores interrupts).
+constexpr double tiny_lambda = 1e-8;
 constexpr double exp_minus_one = 0.36787944117144233;
 
 using do_rgig_fn = SEXP (*)(int, double, double, double);
@@ -242,6 +248,11 @@ double rgig1(double lambda, double chi, double psi) {
   const double omega = std::sqrt(chi * psi);
   if (lambda == 0.0 && omega > 0.0 && omega < 1.0) {
     return univar_rgig_newapproach1(0.0, 0.0, omega, std::sqrt(chi / psi));
+  }
+  // 0 < |lambda| tiny: X = alpha * Y, or alpha / Y with Y of shape |lambda|
+  // when lambda < 0 (1 / X is GIG(-lambda, psi, chi)).
+  if (std::fabs(lambda) < tiny_lambda && omega > 0.0 && omega < 1.0) {
+    return univar_rgig_newapproach1(std::fabs(lambda), lambda, omega, std::sqrt(chi / psi));
   }
   return draw_gigrvg(lambda, chi, psi);
 }

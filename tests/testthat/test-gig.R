@@ -242,6 +242,41 @@ test_that("univar_rgig_newapproach1 and rgig1 follow the GIG distribution", {
   expect_gt(p, 1e-3)
 })
 
+test_that("rgig1 with a tiny nonzero lambda ends and draws the GIG law", {
+  # GIGrvg's sampler for omega < 1 loses the middle piece of its dominating
+  # function for such lambda (mean 3.18 instead of 0.913 below) and never
+  # ends for subnormal lambda; the own sampler takes these cases.
+  skip_if_not_installed("callr")
+  lib <- dirname(find.package("Morvantiquelax"))
+  out <- tryCatch(callr::r(function(lib) {
+    library(Morvantiquelax, lib.loc = lib)
+    set.seed(3)
+    c(rgig1(1e-309, 0.0027, 0.297), rgig1(-5e-324, 0.0027, 0.297), rgig1(5e-324, 1e-3, 1e-3))
+  }, args = list(lib = lib), timeout = 60), error = identity)
+  expect_false(inherits(out, "error"), label = "the calls ended without an error")
+  skip_if(inherits(out, "error"))
+  expect_true(all(is.finite(out) & out > 0))
+
+  chi <- 0.0027
+  psi <- 0.297
+  omega <- sqrt(chi * psi)
+  n <- 4000
+  set.seed(77)
+  for (lambda in c(1e-300, -1e-300, 1e-12, -3e-9)) {
+    x <- replicate(n, rgig1(lambda, chi, psi))
+    exact_mean <- sqrt(chi / psi) * besselK(omega, lambda + 1) / besselK(omega, lambda)
+    expect_lt(abs(mean(x) - exact_mean), 4 * sd(x) / sqrt(n), label = paste("mean, lambda =", lambda))
+    p <- suppressWarnings(ks.test(x, gig_cdf(lambda, chi, psi))$p.value)
+    expect_gt(p, 1e-3, label = paste("KS p-value, lambda =", lambda))
+  }
+  # Above the switch, and for omega >= 1, GIGrvg still draws, value for value.
+  for (p in list(c(2e-8, chi, psi), c(-1e-300, 2, 3))) {
+    got <- after_seed(9, function() rgig1(p[1], p[2], p[3]))
+    want <- after_seed(9, function() GIGrvg::rgig(1, p[1], p[2], p[3]))
+    expect_identical(got$value, want$value)
+  }
+})
+
 test_that("rgig1 takes no limit where only one parameter is tiny: the law matches GIGrvg", {
   # X / alpha is GIG(lambda, omega, omega) with omega = sqrt(chi psi) and
   # alpha = sqrt(chi / psi); its mean is K_(lambda+1)(omega) / K_lambda(omega).
