@@ -1,6 +1,7 @@
 // The boundary between R and the routines.
 //
-// Every row of the routine table (routines.h) gets, from the templates below:
+// Every row of the routine table (Morvantiquelax/routines.h) gets, from the
+// templates below:
 //   * a guarded body: converts the R arguments (left to right), calls the
 //     routine, converts its result, and turns any C++ exception, user
 //     interrupt or R long jump into a condition object instead of letting it
@@ -11,11 +12,13 @@
 //   * a .Call registration row, a C-callable (the guarded body) and a
 //     signature string for the validator.
 #include "morvantiquelax.h"
-#include "routines.h"
 
 #include <R_ext/Rdynload.h>
 
+#include <cmath>
 #include <cstddef>
+#include <exception>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -36,73 +39,120 @@ struct signature_of<Result (*)(Args...)> {
   static constexpr std::size_t arity = sizeof...(Args);
 };
 
-// Converts argument k, keeps the converted object alive in this frame, and
-// recurses; the routine is called once all arguments are converted.  This
-// fixes the conversion order to the argument order, so a bad argument is
-// reported by the first failing conversion.
-//
-// Rcpp's input parameters for reference types convert when constructed, but
-// those for by-value types (double, int, bool, arma::uword, const arma::vec)
-// convert only when the routine is called, in whatever order the compiler
-// evaluates the call's arguments.  Such parameters are therefore converted
-// here into a local value, which is moved into the call.
-template <auto Fn>
-struct Invoke {
-  using sig = signature_of<decltype(Fn)>;
+const char* const cube_message =
+    "Error converting object to arma::Cube<T>:\nInput array must have exactly 3 dimensions.\n";
 
-  template <std::size_t I>
-  using param_t = std::tuple_element_t<I, typename sig::args>;
+// An unsigned count (arma::uword) taken from an R number: truncated toward
+// zero; NA, negative numbers and numbers beyond the unsigned range are
+// refused with a message naming the parameter.
+arma::uword as_count(SEXP x, const char* name) {
+  const double value = Rcpp::as<double>(x);
+  if (!(value >= 0.0 && value < 4294967296.0)) {
+    throw Rcpp::exception(
+        (std::string(name) + " must be a single number between 0 and 4294967295").c_str(), false);
+  }
+  return static_cast<arma::uword>(value);
+}
 
-  template <typename Param, typename Converted>
-  static decltype(auto) pass(Converted& converted) {
-    if constexpr (std::is_reference_v<Param>) {
-      return static_cast<Converted&>(converted);
+// One converted argument, kept in the guarded body's own frame so that it is
+// released on every path, also when an R error interrupts a later conversion.
+// Reference parameters keep Rcpp's input parameter (a view over the R object,
+// or a converted copy); by-value parameters keep the value.
+template <typename Param>
+class Slot {
+  using input = typename Rcpp::traits::input_parameter<Param>::type;
+  using value_type = std::remove_cv_t<Param>;
+  static constexpr bool by_reference = std::is_reference_v<Param>;
+  using held = std::conditional_t<by_reference, input, value_type>;
+  using bare = std::remove_cv_t<std::remove_reference_t<Param>>;
+
+ public:
+  void convert(SEXP x, const char* name) {
+    if constexpr (std::is_same_v<bare, arma::cube>) {
+      // Without a dim attribute the attribute's own conversion would fail
+      // first, with a message about NULL.
+      if (Rf_getAttrib(x, R_DimSymbol) == R_NilValue) throw Rcpp::exception(cube_message, false);
+    }
+    if constexpr (std::is_same_v<bare, arma::uword> && !by_reference) {
+      slot_.emplace(as_count(x, name));
+    } else if constexpr (by_reference) {
+      slot_.emplace(x);
     } else {
-      return static_cast<Converted&&>(converted);
+      // Rcpp converts by-value parameters lazily, when they are read; read
+      // now, so that conversions happen in argument order.
+      slot_.emplace([x]() -> value_type {
+        input next(x);
+        return next;
+      }());
     }
   }
 
-  template <std::size_t... I, typename... Converted>
-  static SEXP call(std::index_sequence<I...>, Converted&... done) {
-    using Result = typename sig::result;
-    if constexpr (std::is_void_v<Result>) {
-      Fn(pass<param_t<I>>(done)...);
-      return R_NilValue;
+  decltype(auto) get() {
+    if constexpr (by_reference) {
+      return static_cast<held&>(*slot_);
     } else {
-      return Rcpp::wrap(Fn(pass<param_t<I>>(done)...));
+      return static_cast<held&&>(*slot_);
     }
   }
 
-  template <typename... Converted>
-  static SEXP run(const SEXP* args, Converted&... done) {
-    constexpr std::size_t k = sizeof...(Converted);
-    if constexpr (k == sig::arity) {
-      return call(std::index_sequence_for<Converted...>{}, done...);
-    } else {
-      using Arg = param_t<k>;
-      typename Rcpp::traits::input_parameter<Arg>::type next(args[k]);
-      if constexpr (std::is_reference_v<Arg>) {
-        return run(args, done..., next);
-      } else {
-        std::remove_cv_t<Arg> value = next;
-        return run(args, done..., value);
-      }
-    }
-  }
+ private:
+  std::optional<held> slot_;
 };
 
-template <auto Fn, typename Seq = std::make_index_sequence<signature_of<decltype(Fn)>::arity>>
+template <typename Row>
+using row_signature = signature_of<std::remove_const_t<decltype(Row::fn)>>;
+
+template <typename Row, typename Seq = std::make_index_sequence<row_signature<Row>::arity>>
 struct Routine;
 
-template <auto Fn, std::size_t... I>
-struct Routine<Fn, std::index_sequence<I...>> {
+template <typename Row, std::size_t... I>
+struct Routine<Row, std::index_sequence<I...>> {
+  using sig = row_signature<Row>;
+  using Result = typename sig::result;
   static constexpr int arity = sizeof...(I);
+
+  template <std::size_t K>
+  using param_t = std::tuple_element_t<K, typename sig::args>;
+
+  // Everything a call owns lives here, in the guarded body's frame.
+  struct Call {
+    const SEXP* args;
+    std::tuple<Slot<param_t<I>>...> slots;
+    std::conditional_t<std::is_void_v<Result>, int, std::optional<Result>> result;
+    std::exception_ptr failure;
+  };
+
+  // Converts the arguments, calls the routine, converts its result.  Runs
+  // under R's unwind protection: an R error or jump (during a coercion, an R
+  // method called by a conversion, an allocation, or R code the routine
+  // calls) unwinds to the guarded body as Rcpp::LongjumpException.  C++
+  // exceptions must not cross R's frames, so they are caught here and
+  // rethrown by the guarded body.
+  static SEXP convert_and_call(void* data) {
+    Call& call = *static_cast<Call*>(data);
+    try {
+      (std::get<I>(call.slots).convert(call.args[I], Row::parameters[I]), ...);
+      if constexpr (std::is_void_v<Result>) {
+        Row::fn(std::get<I>(call.slots).get()...);
+        return R_NilValue;
+      } else {
+        call.result.emplace(Row::fn(std::get<I>(call.slots).get()...));
+        return Rcpp::wrap(*call.result);
+      }
+    } catch (...) {
+      call.failure = std::current_exception();
+      return R_NilValue;
+    }
+  }
 
   // Guarded body; also the routine's C-callable.
   static SEXP body(sexp_t<I>... a) {
     BEGIN_RCPP
     const SEXP args[] = {a..., R_NilValue};
-    return Invoke<Fn>::run(args);
+    Call call{args, {}, {}, nullptr};
+    SEXP out = Rcpp::unwindProtect(&convert_and_call, &call);
+    if (call.failure) std::rethrow_exception(call.failure);
+    return out;
     END_RCPP_RETURN_ERROR
   }
 
@@ -130,40 +180,56 @@ struct Routine<Fn, std::index_sequence<I...>> {
   }
 };
 
-#define MORVANTIQUELAX_CHECK_ARITY(name, nargs, signature) \
-  static_assert(Routine<&name>::arity == nargs, "argument count of " #name " in the routine table");
-MORVANTIQUELAX_ROUTINES(MORVANTIQUELAX_CHECK_ARITY)
-#undef MORVANTIQUELAX_CHECK_ARITY
+// One row type per routine: the routine, its parameter names and its
+// signature string, all from the routine table.
+#define MORVANTIQUELAX_NAME_STRING(pair) MORVANTIQUELAX_PP_STR(MORVANTIQUELAX_PP_NAME(pair))
+#define MORVANTIQUELAX_ROUTINE(family, name, result, ...)                                          \
+  struct name##_row {                                                                            \
+    static constexpr result (*fn)(MORVANTIQUELAX_PP_TYPES(__VA_ARGS__)) = &::name;              \
+    static constexpr const char* parameters[] = {                                                \
+        MORVANTIQUELAX_PP_MAP(MORVANTIQUELAX_NAME_STRING, MORVANTIQUELAX_PP_COMMA, __VA_ARGS__)}; \
+    static constexpr const char* signature = MORVANTIQUELAX_SIGNATURE(name, result, __VA_ARGS__); \
+  };
+#include <Morvantiquelax/routines.h>
+#undef MORVANTIQUELAX_ROUTINE
+#undef MORVANTIQUELAX_NAME_STRING
+
+// R keeps every native function as DL_FUNC; the cast goes through the
+// generic function type void (*)(void).
+template <typename Fn>
+DL_FUNC native(Fn fn) {
+  return reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)(void)>(fn));
+}
 
 int validate_signature(const char* signature) {
-  static std::set<std::string> signatures;
-  if (signatures.empty()) {
-#define MORVANTIQUELAX_SIGNATURE(name, nargs, signature) signatures.insert(signature);
-    MORVANTIQUELAX_ROUTINES(MORVANTIQUELAX_SIGNATURE)
-#undef MORVANTIQUELAX_SIGNATURE
-  }
+  static const std::set<std::string> signatures = {
+#define MORVANTIQUELAX_ROUTINE(family, name, ...) name##_row::signature,
+#include <Morvantiquelax/routines.h>
+#undef MORVANTIQUELAX_ROUTINE
+  };
   return signatures.find(signature) != signatures.end();
 }
 
 }  // namespace
 
 extern "C" SEXP _Morvantiquelax_RcppExport_registerCCallable() {
-#define MORVANTIQUELAX_CCALLABLE(name, nargs, signature) \
-  R_RegisterCCallable("Morvantiquelax", "_Morvantiquelax_" #name, (DL_FUNC)&Routine<&name>::body);
-  MORVANTIQUELAX_ROUTINES(MORVANTIQUELAX_CCALLABLE)
-#undef MORVANTIQUELAX_CCALLABLE
+#define MORVANTIQUELAX_ROUTINE(family, name, ...)                   \
+  R_RegisterCCallable("Morvantiquelax", "_Morvantiquelax_" #name, \
+                      native(&Routine<name##_row>::body));
+#include <Morvantiquelax/routines.h>
+#undef MORVANTIQUELAX_ROUTINE
   R_RegisterCCallable("Morvantiquelax", "_Morvantiquelax_RcppExport_validate",
-                      (DL_FUNC)&validate_signature);
+                      native(&validate_signature));
   return R_NilValue;
 }
 
 static const R_CallMethodDef call_entries[] = {
-#define MORVANTIQUELAX_CALL_ENTRY(name, nargs, signature) \
-  {"_Morvantiquelax_" #name, (DL_FUNC)&Routine<&name>::entry, nargs},
-    MORVANTIQUELAX_ROUTINES(MORVANTIQUELAX_CALL_ENTRY)
-#undef MORVANTIQUELAX_CALL_ENTRY
+#define MORVANTIQUELAX_ROUTINE(family, name, ...) \
+  {"_Morvantiquelax_" #name, native(&Routine<name##_row>::entry), Routine<name##_row>::arity},
+#include <Morvantiquelax/routines.h>
+#undef MORVANTIQUELAX_ROUTINE
     {"_Morvantiquelax_RcppExport_registerCCallable",
-     (DL_FUNC)&_Morvantiquelax_RcppExport_registerCCallable, 0},
+     native(&_Morvantiquelax_RcppExport_registerCCallable), 0},
     {NULL, NULL, 0}};
 
 // Called from R_init_Morvantiquelax (init.cpp) when R loads the library.

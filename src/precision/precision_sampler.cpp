@@ -19,7 +19,8 @@
 // processor overlaps their division and square-root chains, and both overlap
 // the generator's work.  The sub-diagonal of L is not stored: o[i] = c / l[i]
 // is computed again in the second pass, to the same value.
-#include "morvantiquelax.h"
+#include "routines/precision.h"
+#include "routines/univariate.h"
 #include "tridiagonal_internal.h"
 
 #include <cmath>

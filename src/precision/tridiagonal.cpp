@@ -18,7 +18,7 @@
 // matrix that is not positive definite, a zero pivot or a NaN input simply
 // propagates NaN / Inf through the recurrences.  What is checked are the
 // lengths, so that no element outside an argument is ever read.
-#include "morvantiquelax.h"
+#include "routines/precision.h"
 #include "tridiagonal_internal.h"
 
 #include <cmath>

@@ -23,7 +23,8 @@
 // theta_i depend on the inputs alone; with those finite and below 1e300 every
 // nu_i scale is valid), so a failure happens, as in the one-by-one loop, before
 // the uniform of the failing draw, with every earlier entry written.
-#include "morvantiquelax.h"
+#include "routines/shrinkage.h"
+#include "routines/univariate.h"
 
 #include "../univariate/gamma_engine.h"
 

@@ -13,7 +13,8 @@
 //     floor), so that the three steps form a valid Gibbs scan.
 // Random draws, in this order: the n GIG draws, one gamma draw (one R
 // uniform), then one multinomial trial for the new shape.
-#include "morvantiquelax.h"
+#include "routines/shrinkage.h"
+#include "routines/univariate.h"
 
 #include <cmath>
 #include <stdexcept>

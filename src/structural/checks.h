@@ -8,7 +8,8 @@
 #ifndef MORVANTIQUELAX_STRUCTURAL_CHECKS_H
 #define MORVANTIQUELAX_STRUCTURAL_CHECKS_H
 
-#include "morvantiquelax.h"
+#include "routines/structural.h"
+#include "routines/univariate.h"
 
 #if !defined(ARMA_CHECK_CONFORMANCE)
 #error "the structural matrix tools need Armadillo's bounds and size checks (ARMA_DONT_CHECK_CONFORMANCE is set)"

@@ -18,7 +18,8 @@
 // The order of draws from R's stream is fixed by the loops below: rows in
 // order, sweeps in order, coordinates 0..p-1 within a sweep, one rtnormcpp
 // call per coordinate.
-#include "morvantiquelax.h"
+#include "routines/gibbs.h"
+#include "routines/univariate.h"
 #include "../univariate/truncated_normal_internal.h"
 
 #include <cmath>

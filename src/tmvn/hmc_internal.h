@@ -9,7 +9,7 @@
 #ifndef MORVANTIQUELAX_TMVN_HMC_INTERNAL_H
 #define MORVANTIQUELAX_TMVN_HMC_INTERNAL_H
 
-#include "morvantiquelax.h"
+#include "routines/hmc.h"
 
 namespace morvantiquelax {
 namespace hmc {

@@ -9,7 +9,7 @@
 // draws lambda = 0, omega < 1 with the rejection sampler below, and hands
 // every other case to the sampler that the GIGrvg package publishes as a
 // C-callable.
-#include "morvantiquelax.h"
+#include "routines/univariate.h"
 
 #include <R_ext/Rdynload.h>
 

@@ -1,6 +1,6 @@
 // Scaled inverse chi-square variates: numerator / X with X chi-square(df),
 // i.e. inverse-gamma with shape df / 2 and scale numerator / 2.
-#include "morvantiquelax.h"
+#include "routines/univariate.h"
 
 arma::vec rig2(const int n, const double numerator, const double df) {
   // A negative count would otherwise become a huge unsigned length.

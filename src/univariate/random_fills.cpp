@@ -6,7 +6,7 @@
 // chi-square variates come from a private 64-bit Mersenne Twister seeded with
 // floor(u * 2^32) for one uniform u of R's stream, and Marsaglia and Tsang's
 // method written out in gamma_engine.h.
-#include "morvantiquelax.h"
+#include "routines/univariate.h"
 
 #include "gamma_engine.h"
 

@@ -21,7 +21,7 @@
 //     1 + x + x^2/2 + x^3/6 <= exp(x) <= 1 + x + x^2/2,
 // with a margin far above their rounding error, so exp is evaluated only when u
 // falls between them; the decision is always the one exp itself gives.
-#include "morvantiquelax.h"
+#include "routines/univariate.h"
 #include "truncated_normal_internal.h"
 
 #include <algorithm>

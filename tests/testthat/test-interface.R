@@ -246,7 +246,9 @@ test_that("scalar parameters take exactly one value of a coercible type", {
   expect_error(rg("TRUE"), "Not compatible with requested type: [type=character; target=logical].",
                fixed = TRUE)
   expect_identical(rg(0L), rg(FALSE))
-  # An unsigned count is truncated toward zero, and NA becomes 0.
+  # An unsigned count is truncated toward zero; a count that is NA, negative
+  # or beyond the unsigned range is refused, naming the parameter, before the
+  # routine runs (no draw is made).
   gibbs <- function(burnin) {
     set.seed(22)
     .Call(`_Morvantiquelax_rtmvnorm`, matrix(0, 3, 2), diag(2), diag(2), matrix(-1, 1, 2),
@@ -254,8 +256,17 @@ test_that("scalar parameters take exactly one value of a coercible type", {
   }
   expect_identical(gibbs(7.9), gibbs(7))
   expect_identical(gibbs(3L), gibbs(3))
-  expect_identical(gibbs(NA), gibbs(0))
+  expect_identical(gibbs(TRUE), gibbs(1))
   expect_false(identical(gibbs(1), gibbs(0)))
+  set.seed(23)
+  before <- stream_state()
+  for (bad in list(NA, NA_integer_, NaN, -1, -0.5, -Inf, Inf, 4294967296, 1e300)) {
+    expect_error(.Call(`_Morvantiquelax_rtmvnorm`, matrix(0, 3, 2), diag(2), diag(2),
+                       matrix(-1, 1, 2), matrix(1, 1, 2), matrix(0, 1, 2), bad),
+                 "burnin must be a single number between 0 and 4294967295",
+                 fixed = TRUE, label = deparse(bad))
+  }
+  expect_identical(stream_state(), before)
 })
 
 test_that("arguments convert left to right: the first bad one is reported", {
@@ -313,9 +324,11 @@ test_that("matrix, cube and list-of-matrix parameters need their dimensions", {
                              1:4)), "Not a matrix.")
   expect_identical(msg(rg(B = 1:4)), "Not a matrix.")
   expect_identical(msg(rg(cube = matrix(1, 2, 2))), cube_msg)
-  # Without any dim attribute the attribute itself fails to convert.
-  expect_identical(msg(rg(cube = 1:8)),
-                   "Not compatible with requested type: [type=NULL; target=integer].")
+  # A plain vector or a scalar has no dimensions at all: the same message.
+  expect_identical(msg(rg(cube = 1:8)), cube_msg)
+  expect_identical(msg(rg(cube = 2)), cube_msg)
+  expect_identical(msg(.Call(`_Morvantiquelax_normalisation_wz2003`, as.double(1:8), diag(2))),
+                   cube_msg)
   expect_identical(msg(rg(field = list(diag(2), 1:3))), "Not a matrix.")
   expect_identical(msg(rg(field = array(1, c(2, 2, 1)))), "Not a matrix.")
   # Elements of a list of matrices may differ in shape.

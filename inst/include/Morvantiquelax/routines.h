@@ -1,0 +1,243 @@
+// The routine table of Morvantiquelax: every routine, in registration order,
+// with its family, name, result type and (type, name) parameters.
+//
+//   MORVANTIQUELAX_ROUTINE(family, name, result, (type, parameter), ...)
+//
+// This is the one place where the routines' signatures are written.  The
+// library's own declarations, its .Call registration, its C-callables, the
+// signature strings of its validator and the typed client functions of
+// <Morvantiquelax.h> are all generated from it.  The file has no include
+// guard on purpose: define MORVANTIQUELAX_ROUTINE, include the file, undefine
+// the macro.
+//
+// Families: structural, univariate, precision, gibbs, hmc (the only one with
+// Eigen types), shrinkage.
+//
+// Each row carries the routine's contract for a caller in a few lines: what
+// it draws from R's random stream and in which order, what it writes into its
+// arguments, and what it throws.  A routine reports a failure by throwing an
+// exception whose what() is the message quoted here; through R that message is
+// the R error's text.  Array arguments given by non-const reference are
+// written in place; a `double&` argument is a local copy at the R boundary,
+// so its new value is read from the returned list.
+//
+// Random draws come only from R's stream: results are reproducible under R's
+// set.seed().  A routine polls for a user interrupt in the loops whose length
+// the caller controls; an interrupt ends it with
+// Rcpp::internal::InterruptedException, drawing nothing more.
+
+#ifndef MORVANTIQUELAX_ROUTINE
+#error "define MORVANTIQUELAX_ROUTINE(family, name, result, ...) before including this table"
+#endif
+
+// ---- structural matrix tools -------------------------------------------------------
+
+// Orthonormal basis of the orthogonal complement of the columns of x
+// (m x n, m >= n), from a full QR decomposition: an m x (m - n) matrix.  No
+// draws.  Throws "Mat::tail_cols(): size out of bounds" when n > m.
+MORVANTIQUELAX_ROUTINE(structural, orthogonal_complement_matrix_QK, arma::mat,
+                       (const arma::mat&, x))
+
+// WZ2003 sign choice for one N x N draw: of the 2^N rows of sign_patterns,
+// the one whose sign-adjusted inverse is closest to benchmark_inverse in the
+// weighted distance; a 1 x N copy of that row.  No draws.  Throws
+// "Mat::row(): index out of bounds" when sign_patterns has fewer than 2^N
+// rows, the inverse's messages for singular or non-square matrices, and
+// Armadillo's size-mismatch messages.
+MORVANTIQUELAX_ROUTINE(structural, normalisation_wz2003_s, arma::rowvec,
+                       (const arma::mat&, candidate), (const arma::mat&, benchmark_inverse),
+                       (const arma::mat&, weight), (const arma::mat&, sign_patterns))
+
+// WZ2003 normalisation of every slice of draws (N x N x S) against benchmark.
+// Writes the normalised slices into draws and returns a copy.  No draws.  On
+// a failure at slice s, slices before s are already normalised.
+MORVANTIQUELAX_ROUTINE(structural, normalisation_wz2003, arma::cube, (arma::cube&, draws),
+                       (const arma::mat&, benchmark))
+
+// S sweeps of the restricted structural row sampler; slice s of the result is
+// the N x N matrix after sweep s (WZ2003-normalised when normalise is true).
+// B holds the start and is overwritten row by row with the draws (after the
+// call: the last, unnormalised draw).  Draws, per sweep and row in order, the
+// row's generalised-normal coordinate and its normal coordinates from R's
+// stream.
+// row_precisions needs N slices and restrictions N matrices; throws
+// Armadillo's messages on shape mismatches, leaving B with the rows drawn.
+MORVANTIQUELAX_ROUTINE(structural, rgennorm, arma::cube, (const int, S), (arma::mat&, B),
+                       (const arma::cube&, row_precisions), (const int&, nu),
+                       (const arma::field<arma::mat>&, restrictions), (const bool, normalise))
+
+// ---- univariate samplers ----------------------------------------------------------
+
+// One draw of the rescaled GIG(lambda, omega) law by the rejection sampler for
+// 0 <= lambda < 1, 0 < omega <= 1, times alpha; lambda0 is the original shape
+// (a negative one gives the reciprocal).  Draws R uniforms in pairs until
+// acceptance.  Throws "invalid parameters" before any draw when lambda >= 1
+// or omega > 1.
+MORVANTIQUELAX_ROUTINE(univariate, univar_rgig_newapproach1, double, (double, lambda),
+                       (double, lambda0), (double, omega), (double, alpha))
+
+// One GIG(lambda, chi, psi) draw, density proportional to
+// x^(lambda - 1) exp(-(chi / x + psi x) / 2).  Gamma and inverse-gamma limits
+// for tiny chi or psi, the rejection sampler above for lambda = 0 and
+// sqrt(chi psi) < 1, GIGrvg's sampler otherwise; all draws from R's stream.
+// Throws "do_rgig1 invalid input." before any draw for a non-finite
+// parameter, chi < 0, psi < 0, or psi = 0 with lambda >= 0.
+MORVANTIQUELAX_ROUTINE(univariate, rgig1, double, (double, lambda), (double, chi),
+                       (double, psi))
+
+// ---- structural matrix tools (continued) -------------------------------------------
+
+// QR decomposition of x (m x n, m >= n) with the signs normalised so that R
+// has a non-negative diagonal; returns Q.  No draws.
+MORVANTIQUELAX_ROUTINE(structural, qr_sign_cpp, arma::mat, (const arma::mat&, x))
+
+// One n x n Haar-distributed orthogonal matrix: n * n standard normals from
+// R's stream (column after column), then qr_sign_cpp.  n from 0 to 65535.
+MORVANTIQUELAX_ROUTINE(structural, rhaar1, arma::mat, (const int&, n))
+
+// ---- univariate samplers (continued) -------------------------------------------------
+
+// n scaled inverse chi-square draws numerator / X, X ~ chi-square(df), in
+// order.  Throws "n must be non-negative".
+MORVANTIQUELAX_ROUTINE(univariate, rig2, arma::vec, (const int, n), (const double, numerator),
+                       (const double, df))
+
+// ---- banded precision sampler ---------------------------------------------------------
+
+// Cholesky factor of the symmetric tridiagonal matrix with diagonal
+// precision_diag and constant off-diagonal precision_offdiag: a list
+// ("chol_diag", "chol_offdiag"), the last off-diagonal entry 0.  No draws,
+// no checks (a matrix that is not positive definite gives NaN entries).
+MORVANTIQUELAX_ROUTINE(precision, cholesky_tridiagonal, Rcpp::List,
+                       (const arma::vec&, precision_diag), (const double&, precision_offdiag))
+
+// Solution y of L y = rhs for the bidiagonal factor (chol_diag, chol_offdiag).
+// No draws.  The size is the length of chol_diag.
+MORVANTIQUELAX_ROUTINE(precision, forward_algorithm, arma::vec, (const arma::vec&, chol_diag),
+                       (const arma::vec&, chol_offdiag), (const arma::vec&, rhs))
+
+// Solution z of L' z = rhs for the bidiagonal factor.  No draws.
+MORVANTIQUELAX_ROUTINE(precision, backward_algorithm, arma::vec, (const arma::vec&, chol_diag),
+                       (const arma::vec&, chol_offdiag), (const arma::vec&, rhs))
+
+// One draw of N(Omega^-1 location, Omega^-1) for the tridiagonal precision
+// Omega, in linear time: n standard normals from R's stream first.  Throws
+// "addition: incompatible matrix dimensions: ..." when location and
+// precision_diag differ in length.
+MORVANTIQUELAX_ROUTINE(precision, rmvnorm1_precision_sampler, arma::vec,
+                       (const arma::vec&, location), (const arma::vec&, precision_diag),
+                       (const double&, precision_offdiag))
+
+// ---- truncated univariate normal ------------------------------------------------------
+
+// The four elementary samplers: one standard normal draw restricted to
+// [a, b] (standard scale), by normal, uniform, half-normal or translated
+// exponential proposals, each efficient in the region where rtnormcpp uses
+// it.  They draw from R's stream until acceptance.
+MORVANTIQUELAX_ROUTINE(univariate, norm_rej, double, (const double, a), (const double, b))
+MORVANTIQUELAX_ROUTINE(univariate, unif_rej, double, (const double, a), (const double, b))
+MORVANTIQUELAX_ROUTINE(univariate, halfnorm_rej, double, (const double, a), (const double, b))
+MORVANTIQUELAX_ROUTINE(univariate, exp_rej, double, (const double, a), (const double, b))
+
+// Normal draws N(mean[j], sd^2) restricted to [lower, upper], one per element
+// of mean, drawn in element order; lower and upper have length 1 (one
+// interval for all) or the length of mean.  Checks before any draw and
+// throws "lower must be a row vector or have the same number of rows as
+// mean", "lower and upper must have the same number of rows" or "lower bound
+// must be smaller than upper bound".
+MORVANTIQUELAX_ROUTINE(univariate, rtnormcpp, arma::vec, (const arma::vec&, mean),
+                       (const double, sd), (const arma::vec&, lower), (const arma::vec&, upper))
+
+// ---- truncated multivariate normal: Gibbs ------------------------------------------------
+
+// N x p draws of N(mean, covariance) restricted to lower <= D x <= upper, by a
+// coordinate-wise Gibbs sampler in whitened coordinates started at initial,
+// burnin sweeps discarded; rows of mean, lower and upper may differ (one
+// chain per row) or agree (one chain).  Draws through rtnormcpp, coordinate
+// after coordinate, sweep after sweep.  Throws "lower bound must be smaller
+// than upper bound", "chol(): decomposition failed" and Armadillo's
+// size-mismatch messages; a failure mid-chain leaves R's stream advanced.
+MORVANTIQUELAX_ROUTINE(gibbs, rtmvnorm, arma::mat, (const arma::mat&, mean),
+                       (const arma::mat&, covariance), (const arma::mat&, D),
+                       (const arma::mat&, lower), (const arma::mat&, upper),
+                       (const arma::mat&, initial), (const arma::uword, burnin))
+
+// ---- truncated multivariate normal: exact HMC ----------------------------------------------
+
+// Checks the shapes for rtmvnorm_hmc and throws the first of "Covariance must
+// be a square matrix.", "Dimensions of mean and covariance do not match.",
+// "Dimensions of mean and initial value do not match.", "Dimensions of mean
+// and columns of F do not match.", "Inconsistent dimensions of F and g.".
+MORVANTIQUELAX_ROUTINE(hmc, validate_dimensions, void, (const Eigen::MatrixXd&, covariance),
+                       (const Eigen::VectorXd&, mean), (const Eigen::VectorXd&, initial),
+                       (const Eigen::MatrixXd&, F), (const Eigen::VectorXd&, g))
+
+// (A + A') / 2.  No draws, no checks.
+MORVANTIQUELAX_ROUTINE(hmc, symmetrise, Eigen::MatrixXd, (const Eigen::MatrixXd&, A))
+
+// F L: the constraint matrix in whitened coordinates.  No draws.
+MORVANTIQUELAX_ROUTINE(hmc, transform_constraint_matrix, Eigen::MatrixXd,
+                       (const Eigen::MatrixXd&, F), (const Eigen::MatrixXd&, L))
+
+// g + F mean: the constraint offset in whitened coordinates.  No draws.
+MORVANTIQUELAX_ROUTINE(hmc, transform_constraint_offset, Eigen::VectorXd,
+                       (const Eigen::MatrixXd&, F), (const Eigen::VectorXd&, mean),
+                       (const Eigen::VectorXd&, g))
+
+// z with L z = initial - mean.  No draws.
+MORVANTIQUELAX_ROUTINE(hmc, transform_initial_point, Eigen::VectorXd,
+                       (const Eigen::MatrixXd&, L), (const Eigen::VectorXd&, mean),
+                       (const Eigen::VectorXd&, initial))
+
+// Time and index of the first wall F x + g = 0 that the trajectory
+// x(t) = velocity sin t + position cos t hits, skipping wall cn: a list
+// (hit_time, cn).  No draws.
+MORVANTIQUELAX_ROUTINE(hmc, get_next_linear_hit_time, Rcpp::List,
+                       (const Eigen::VectorXd&, velocity), (const Eigen::VectorXd&, position),
+                       (const Eigen::MatrixXd&, F), (const Eigen::VectorXd&, g), (int, cn))
+
+// Whether F x + g >= 0 holds for every wall, within the tolerance.  No draws.
+MORVANTIQUELAX_ROUTINE(hmc, verify_constraints, bool, (const Eigen::VectorXd&, x),
+                       (const Eigen::MatrixXd&, F), (const Eigen::VectorXd&, g))
+
+// The velocity reflected at the wall with the given normal.  No draws.
+MORVANTIQUELAX_ROUTINE(hmc, reflect_velocity, Eigen::VectorXd, (const Eigen::VectorXd&, normal),
+                       (const Eigen::VectorXd&, velocity))
+
+// One exact HMC transition from position (whitened coordinates): draws a
+// velocity of `dimension` normals from R's stream per attempt; throws "Too
+// many loops." after 501 abandoned attempts.
+MORVANTIQUELAX_ROUTINE(hmc, sample_next, Eigen::VectorXd, (const Eigen::VectorXd&, position),
+                       (int, dimension), (const Eigen::MatrixXd&, F), (const Eigen::VectorXd&, g))
+
+// n draws (rows) of N(mean, covariance) restricted to F x + g >= 0 by exact
+// HMC from initial, after burnin transitions.  Throws the shape messages of
+// validate_dimensions, "Burn-in must be non-negative.", "Covariance must be
+// positive definite." before any draw, and "Too many loops.".
+MORVANTIQUELAX_ROUTINE(hmc, rtmvnorm_hmc, Eigen::MatrixXd, (int, n),
+                       (const Eigen::VectorXd&, mean), (const Eigen::MatrixXd&, covariance),
+                       (const Eigen::VectorXd&, initial), (const Eigen::MatrixXd&, F),
+                       (const Eigen::VectorXd&, g), (int, burnin))
+
+// ---- shrinkage variance samplers ----------------------------------------------------------
+
+// One Gibbs update of a horseshoe prior's variances given the coefficients:
+// a list ("V_i", "theta", "zeta", "nu", "varpi").  Writes the new local
+// variances into theta and the auxiliaries into nu (in place); zeta and varpi
+// are returned in the list.  Draws, in order: theta_0, nu_0, theta_1, nu_1,
+// ..., zeta, varpi, each the reciprocal of a gamma variate (one R uniform).
+MORVANTIQUELAX_ROUTINE(shrinkage, sample_variances_horseshoe, Rcpp::List,
+                       (const arma::vec, coefficients), (arma::vec&, theta), (double&, zeta),
+                       (arma::vec&, nu), (double&, varpi))
+
+// One Gibbs update of a normal-gamma prior's variances: a list ("V_i",
+// "theta_tilde", "zeta").  Writes the new variances into theta_tilde (in
+// place); the new zeta is in the list.  Draws, in order: one GIG draw per
+// coefficient, one gamma draw for zeta, and with hyperprior = true one
+// multinomial trial for the shape over NG_a_grid (whose result stays inside
+// the routine: NG_a is a local copy at the R boundary).
+MORVANTIQUELAX_ROUTINE(shrinkage, sample_variances_normal_gamma, Rcpp::List,
+                       (const arma::vec, coefficients), (arma::vec&, theta_tilde), (double&, zeta),
+                       (double&, NG_a), (const arma::vec, NG_a_grid),
+                       (const double, zeta_prior_shape), (const double, zeta_prior_scale),
+                       (const bool, hyperprior), (const double, min_share))

@@ -1,0 +1,34 @@
+// The univariate samplers (truncated normal, GIG, inverse gamma) and the
+// random fills and sums that several subsystems share.
+#ifndef MORVANTIQUELAX_ROUTINES_UNIVARIATE_H
+#define MORVANTIQUELAX_ROUTINES_UNIVARIATE_H
+
+#include <Morvantiquelax/armadillo.h>
+
+#define MORVANTIQUELAX_WANT_univariate MORVANTIQUELAX_PP_PROBE
+#include "routines/declare.h"
+
+// ---- random fills and sums ---------------------------------------------------------
+// Every normal, gamma and chi-square variate that the samplers do not take
+// from R's distribution functions comes from these procedures.  They consume
+// R's uniform stream in a fixed way, so results depend only on set.seed.
+namespace morvantiquelax {
+
+// Standard normal fill of n values into out (polar method on R uniforms).
+void randn_fill(double* out, arma::uword n);
+arma::vec randn_vec(arma::uword n);
+arma::mat randn_mat(arma::uword n_rows, arma::uword n_cols);
+
+// One gamma variate with shape a and scale s (mean a * s); one R uniform.
+double gamma_draw(double a, double s);
+
+// n chi-square variates with df degrees of freedom; one R uniform when df > 0.
+arma::vec chi2_fill(arma::uword n, double df);
+
+// Sum with two interleaved partial sums (even and odd positions).
+double library_sum(const double* x, arma::uword n);
+inline double library_sum(const arma::vec& x) { return library_sum(x.memptr(), x.n_elem); }
+
+}  // namespace morvantiquelax
+
+#endif
