@@ -24,16 +24,21 @@
 //     Rcpp::compileAttributes (or wrapped in BEGIN_RCPP / END_RCPP) hands each
 //     of them on to R as an R error, an interrupt or the resumed jump.
 //
-// Random-number scope.  Rcpp's scopes nest: only the outermost one loads and
-// saves R's generator state, which copies that state (2.5 kB for the default
-// generator) both ways.  A loop of many single draws runs much faster inside
-// one scope of its own:
+// Random-number scope.  Loading R's generator state and saving it back
+// copies it (2.5 kB for the default generator) both ways, and Rcpp's own
+// scope (Rcpp::RNGScope) does so every time it opens, also inside another
+// one.  A loop of many single draws runs much faster inside one
+// Morvantiquelax::RNGScope: it loads the state once, keeps it loaded for its
+// lifetime, and makes every scope opened inside it (the one of each call
+// here, any Rcpp::RNGScope) free:
 //
-//   Rcpp::RNGScope scope;  // or an exported function, which opens one
-//   for (int i = 0; i < n; ++i) x[i] = Morvantiquelax::rgig1(lambda, chi, psi);
+//   {
+//     Morvantiquelax::RNGScope scope;
+//     for (int i = 0; i < n; ++i) x[i] = Morvantiquelax::rgig1(lambda, chi, psi);
+//   }  // R's state saved here
 //
-// Functions exported with // [[Rcpp::export]] already hold such a scope
-// unless they are exported with rng = false.
+// Inside it, draw only from C++ (these functions, R::rnorm and the like, Rcpp
+// sugar); an R function called from there would see a stale state.
 //
 // Like the library itself, these functions call R: call them only from R's
 // main thread, never from OpenMP or other threads.
@@ -48,6 +53,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -161,6 +167,134 @@ inline SEXP to_r(const arma::field<arma::mat>& x) {
 inline SEXP to_r(const Eigen::MatrixXd& x) { return Rcpp::wrap(x); }
 inline SEXP to_r(const Eigen::VectorXd& x) { return Rcpp::wrap(x); }
 
+// Small arguments are passed in R objects that are kept from one call to the
+// next and refilled, which spares the allocations of a call that draws a
+// single variate.  refill() writes x into `old` when it is an object of the
+// same type and shape that to_r() made.
+constexpr arma::uword reusable_size = 64;
+
+inline bool same_dims(SEXP old, std::initializer_list<arma::uword> dims) {
+  SEXP dim = Rf_getAttrib(old, R_DimSymbol);
+  if (TYPEOF(dim) != INTSXP || XLENGTH(dim) != static_cast<R_xlen_t>(dims.size())) return false;
+  const int* d = INTEGER(dim);
+  for (arma::uword n : dims) {
+    if (static_cast<arma::uword>(*d++) != n) return false;
+  }
+  return true;
+}
+
+template <SEXPTYPE type>
+bool is_plain_scalar(SEXP old) {
+  return TYPEOF(old) == type && XLENGTH(old) == 1 && ATTRIB(old) == R_NilValue;
+}
+
+inline bool refill(SEXP old, double x) {
+  if (!is_plain_scalar<REALSXP>(old)) return false;
+  REAL(old)[0] = x;
+  return true;
+}
+inline bool refill(SEXP old, int x) {
+  if (!is_plain_scalar<INTSXP>(old)) return false;
+  INTEGER(old)[0] = x;
+  return true;
+}
+inline bool refill(SEXP old, bool x) {
+  if (!is_plain_scalar<LGLSXP>(old)) return false;
+  LOGICAL(old)[0] = x ? 1 : 0;
+  return true;
+}
+inline bool refill(SEXP old, unsigned int x) { return refill(old, static_cast<double>(x)); }
+inline bool refill(SEXP old, const arma::vec& x) {
+  if (x.n_elem > reusable_size || TYPEOF(old) != REALSXP ||
+      XLENGTH(old) != static_cast<R_xlen_t>(x.n_elem) || ATTRIB(old) != R_NilValue) {
+    return false;
+  }
+  std::copy(x.memptr(), x.memptr() + x.n_elem, REAL(old));
+  return true;
+}
+inline bool refill(SEXP old, const arma::mat& x) {
+  if (x.n_elem > reusable_size || TYPEOF(old) != REALSXP ||
+      XLENGTH(old) != static_cast<R_xlen_t>(x.n_elem) || !same_dims(old, {x.n_rows, x.n_cols})) {
+    return false;
+  }
+  std::copy(x.memptr(), x.memptr() + x.n_elem, REAL(old));
+  return true;
+}
+inline bool refill(SEXP old, const arma::cube& x) {
+  if (x.n_elem > reusable_size || TYPEOF(old) != REALSXP ||
+      XLENGTH(old) != static_cast<R_xlen_t>(x.n_elem) ||
+      !same_dims(old, {x.n_rows, x.n_cols, x.n_slices})) {
+    return false;
+  }
+  std::copy(x.memptr(), x.memptr() + x.n_elem, REAL(old));
+  return true;
+}
+template <typename T>
+bool refill(SEXP, const T&) {
+  return false;
+}
+
+template <typename T>
+arma::uword size_of(const T& x) {
+  if constexpr (std::is_arithmetic_v<T>) {
+    return 1;
+  } else if constexpr (is_arma_array<T>::value) {
+    return x.n_elem;
+  } else {
+    return reusable_size + 1;
+  }
+}
+
+// Argument k as an R object: the kept one refilled, or a new one (kept for
+// the next call when it is small).  `kept` is null when objects cannot be
+// reused (a call of the same routine is already running further up).
+template <typename T>
+SEXP argument(SEXP kept, R_xlen_t k, const T& x) {
+  if (kept != nullptr) {
+    SEXP old = VECTOR_ELT(kept, k);
+    if (refill(old, x)) return old;
+  }
+  SEXP fresh = to_r(x);
+  if (kept != nullptr && size_of(x) <= reusable_size) SET_VECTOR_ELT(kept, k, fresh);
+  return fresh;
+}
+
+// The kept argument objects of one signature, and whether a call that uses
+// them is running.
+class kept_arguments {
+ public:
+  explicit kept_arguments(R_xlen_t n) : n_(n) {}
+  kept_arguments(const kept_arguments&) = delete;
+  kept_arguments& operator=(const kept_arguments&) = delete;
+
+  class lease {
+   public:
+    explicit lease(kept_arguments& owner) : owner_(owner.busy_ ? nullptr : &owner) {
+      if (owner_ != nullptr) {
+        if (owner_->objects_ == nullptr) {
+          owner_->objects_ = Rf_allocVector(VECSXP, owner_->n_);
+          R_PreserveObject(owner_->objects_);
+        }
+        owner_->busy_ = true;
+      }
+    }
+    lease(const lease&) = delete;
+    lease& operator=(const lease&) = delete;
+    ~lease() {
+      if (owner_ != nullptr) owner_->busy_ = false;
+    }
+    SEXP objects() const { return owner_ != nullptr ? owner_->objects_ : nullptr; }
+
+   private:
+    kept_arguments* owner_;
+  };
+
+ private:
+  R_xlen_t n_;
+  SEXP objects_ = nullptr;
+  bool busy_ = false;
+};
+
 // Copies what the routine wrote into the R object back into the caller's array.
 template <typename T>
 void write_back(T& x, SEXP written) {
@@ -197,28 +331,50 @@ inline void rethrow_condition(SEXP result) {
 template <std::size_t>
 using sexp_t = SEXP;
 
-template <std::size_t... I>
-SEXP call_body(DL_FUNC body, const SEXP* args, std::index_sequence<I...>) {
-  return reinterpret_cast<SEXP (*)(sexp_t<I>...)>(body)(args[I]...);
-}
-
 // One call of a routine's C-callable with the caller's C++ arguments.
-template <typename Result, typename... Params>
-Result call(DL_FUNC body, std::add_lvalue_reference_t<Params>... args) {
+template <typename Result, typename... Params, std::size_t... I>
+Result call_with(DL_FUNC body, std::index_sequence<I...>,
+                 std::add_lvalue_reference_t<Params>... args) {
+  static kept_arguments kept(sizeof...(Params));
+  const kept_arguments::lease objects(kept);
   protector protect;
-  const SEXP r_args[] = {protect(to_r(static_cast<const bare<Params>&>(args)))...};
+  const SEXP r_args[] = {
+      protect(argument(objects.objects(), I, static_cast<const bare<Params>&>(args)))...};
   SEXP result;
   {
     Rcpp::RNGScope scope;
-    result = protect(call_body(body, r_args, std::index_sequence_for<Params...>{}));
+    result = protect(reinterpret_cast<SEXP (*)(sexp_t<I>...)>(body)(r_args[I]...));
   }
-  std::size_t k = 0;
-  (write_back<std::remove_reference_t<Params>>(args, r_args[k++]), ...);
+  (write_back<std::remove_reference_t<Params>>(args, r_args[I]), ...);
   rethrow_condition(result);
   if constexpr (!std::is_void_v<Result>) return from_r<Result>(result);
 }
 
+template <typename Result, typename... Params>
+Result call(DL_FUNC body, std::add_lvalue_reference_t<Params>... args) {
+  return call_with<Result, Params...>(body, std::index_sequence_for<Params...>{}, args...);
+}
+
 }  // namespace detail
+
+// Holds R's random-number generator state loaded from construction to
+// destruction (where it is saved back to R); random-number scopes opened
+// meanwhile, by the functions of this header or by Rcpp, neither load nor
+// save it again.  Scopes nest.
+class RNGScope {
+ public:
+  RNGScope() {
+    Rcpp::internal::enterRNGScope();
+    Rcpp::internal::beginSuspendRNGSynchronization();
+  }
+  RNGScope(const RNGScope&) = delete;
+  RNGScope& operator=(const RNGScope&) = delete;
+  ~RNGScope() {
+    Rcpp::internal::endSuspendRNGSynchronization();
+    Rcpp::internal::exitRNGScope();
+  }
+};
+
 }  // namespace Morvantiquelax
 
 // The typed client function of one routine.  Also usable to call a routine

@@ -15,7 +15,8 @@
 
 #include <R_ext/Rdynload.h>
 
-#include <cmath>
+#include <algorithm>
+#include <csetjmp>
 #include <cstddef>
 #include <exception>
 #include <optional>
@@ -56,15 +57,22 @@ arma::uword as_count(SEXP x, const char* name) {
 
 // One converted argument, kept in the guarded body's own frame so that it is
 // released on every path, also when an R error interrupts a later conversion.
-// Reference parameters keep Rcpp's input parameter (a view over the R object,
-// or a converted copy); by-value parameters keep the value.
+//
+// Scalars are read into a value.  Vector and matrix references to a double R
+// object are Armadillo objects laid over the R object's memory, as
+// RcppArmadillo lays them, without registering the R object anywhere (it is
+// an argument of the call, protected by the caller).  Every other parameter
+// goes through Rcpp's own input parameter, which also gives the conversion
+// error messages.
 template <typename Param>
 class Slot {
-  using input = typename Rcpp::traits::input_parameter<Param>::type;
-  using value_type = std::remove_cv_t<Param>;
-  static constexpr bool by_reference = std::is_reference_v<Param>;
-  using held = std::conditional_t<by_reference, input, value_type>;
   using bare = std::remove_cv_t<std::remove_reference_t<Param>>;
+  using input = typename Rcpp::traits::input_parameter<Param>::type;
+  static constexpr bool by_reference = std::is_reference_v<Param>;
+  static constexpr bool scalar = std::is_same_v<bare, double> || std::is_same_v<bare, int> ||
+                                 std::is_same_v<bare, bool> || std::is_same_v<bare, arma::uword>;
+  static constexpr bool array_view =
+      by_reference && (std::is_same_v<bare, arma::vec> || std::is_same_v<bare, arma::mat>);
 
  public:
   void convert(SEXP x, const char* name) {
@@ -73,14 +81,31 @@ class Slot {
       // first, with a message about NULL.
       if (Rf_getAttrib(x, R_DimSymbol) == R_NilValue) throw Rcpp::exception(cube_message, false);
     }
-    if constexpr (std::is_same_v<bare, arma::uword> && !by_reference) {
-      slot_.emplace(as_count(x, name));
+    if constexpr (std::is_same_v<bare, arma::uword>) {
+      value_.emplace(as_count(x, name));
+    } else if constexpr (scalar) {
+      value_.emplace(as_scalar(x));
+    } else if constexpr (array_view) {
+      if (TYPEOF(x) == REALSXP && XLENGTH(x) <= R_xlen_t(0xFFFFFFFF)) {
+        if constexpr (std::is_same_v<bare, arma::vec>) {
+          value_.emplace(REAL(x), static_cast<arma::uword>(XLENGTH(x)), false);
+          return;
+        } else {
+          if (Rf_isMatrix(x)) {
+            const int* dim = INTEGER(Rf_getAttrib(x, R_DimSymbol));
+            value_.emplace(REAL(x), static_cast<arma::uword>(dim[0]),
+                           static_cast<arma::uword>(dim[1]), false);
+            return;
+          }
+        }
+      }
+      input_.emplace(x);
     } else if constexpr (by_reference) {
-      slot_.emplace(x);
+      input_.emplace(x);
     } else {
       // Rcpp converts by-value parameters lazily, when they are read; read
       // now, so that conversions happen in argument order.
-      slot_.emplace([x]() -> value_type {
+      value_.emplace([x]() -> bare {
         input next(x);
         return next;
       }());
@@ -88,16 +113,87 @@ class Slot {
   }
 
   decltype(auto) get() {
-    if constexpr (by_reference) {
-      return static_cast<held&>(*slot_);
+    if constexpr (scalar) {
+      if constexpr (by_reference) {
+        return static_cast<bare&>(*value_);
+      } else {
+        return static_cast<bare>(*value_);
+      }
+    } else if constexpr (array_view) {
+      if (value_) return static_cast<Param>(*value_);
+      return static_cast<Param>(*input_);
+    } else if constexpr (by_reference) {
+      return static_cast<Param>(*input_);
     } else {
-      return static_cast<held&&>(*slot_);
+      return static_cast<bare&&>(*value_);
     }
   }
 
  private:
-  std::optional<held> slot_;
+  static bare as_scalar(SEXP x) {
+    if constexpr (std::is_same_v<bare, double>) {
+      if (TYPEOF(x) == REALSXP && XLENGTH(x) == 1) return REAL(x)[0];
+    } else if constexpr (std::is_same_v<bare, int>) {
+      if (TYPEOF(x) == INTSXP && XLENGTH(x) == 1) return INTEGER(x)[0];
+    } else {
+      if (TYPEOF(x) == LGLSXP && XLENGTH(x) == 1) return LOGICAL(x)[0] != 0;
+    }
+    return Rcpp::as<bare>(x);
+  }
+
+  std::optional<bare> value_;
+  std::optional<input> input_;
 };
+
+// A result as an R object.  A vector becomes an n x 1 matrix.
+template <typename Result>
+SEXP result_to_r(const Result& result) {
+  if constexpr (std::is_same_v<Result, double>) {
+    return Rf_ScalarReal(result);
+  } else if constexpr (std::is_same_v<Result, arma::vec>) {
+    if (result.n_elem > 0x7FFFFFFFu) return Rcpp::wrap(result);
+    SEXP out = Rf_allocMatrix(REALSXP, static_cast<int>(result.n_elem), 1);
+    std::copy(result.memptr(), result.memptr() + result.n_elem, REAL(out));
+    return out;
+  } else {
+    return Rcpp::wrap(result);
+  }
+}
+
+// R's unwind protection around a call's conversions and routine.  The
+// continuation token is kept from one call to the next; only a call that R
+// actually unwinds hands its token on (to Rcpp, which releases it when it
+// resumes the jump), and the next call makes a new one.  This spares every
+// call the two allocations of a fresh token.
+SEXP kept_token = nullptr;
+
+struct jump_target {
+  std::jmp_buf buffer;
+};
+
+void jump_back(void* data, Rboolean jump) {
+  if (jump) std::longjmp(static_cast<jump_target*>(data)->buffer, 1);
+}
+
+SEXP unwind_protect(SEXP (*fn)(void*), void* data) {
+  if (kept_token == nullptr) {
+    kept_token = R_MakeUnwindCont();
+    R_PreserveObject(kept_token);
+  }
+  SEXP token = kept_token;
+  jump_target target;
+  if (setjmp(target.buffer)) {
+    // The token holds R's jump and must stay preserved until Rcpp resumes it.
+    // A call nested in this one may already have handed it on.
+    if (token == kept_token) {
+      kept_token = nullptr;
+    } else {
+      R_PreserveObject(token);
+    }
+    throw Rcpp::LongjumpException(token);
+  }
+  return R_UnwindProtect(fn, data, jump_back, &target, token);
+}
 
 template <typename Row>
 using row_signature = signature_of<std::remove_const_t<decltype(Row::fn)>>;
@@ -137,7 +233,7 @@ struct Routine<Row, std::index_sequence<I...>> {
         return R_NilValue;
       } else {
         call.result.emplace(Row::fn(std::get<I>(call.slots).get()...));
-        return Rcpp::wrap(*call.result);
+        return result_to_r(*call.result);
       }
     } catch (...) {
       call.failure = std::current_exception();
@@ -150,7 +246,7 @@ struct Routine<Row, std::index_sequence<I...>> {
     BEGIN_RCPP
     const SEXP args[] = {a..., R_NilValue};
     Call call{args, {}, {}, nullptr};
-    SEXP out = Rcpp::unwindProtect(&convert_and_call, &call);
+    SEXP out = unwind_protect(&convert_and_call, &call);
     if (call.failure) std::rethrow_exception(call.failure);
     return out;
     END_RCPP_RETURN_ERROR
