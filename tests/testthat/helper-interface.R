@@ -9,6 +9,7 @@
 #include <R.h>
 #include <Rinternals.h>
 #include <R_ext/Rdynload.h>
+#include <stdio.h>
 
 typedef SEXP (*body1)(SEXP);
 typedef SEXP (*body2)(SEXP, SEXP);
@@ -18,6 +19,12 @@ typedef SEXP (*body5)(SEXP, SEXP, SEXP, SEXP, SEXP);
 typedef SEXP (*body6)(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 typedef SEXP (*body7)(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 typedef SEXP (*body9)(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+
+/* Class of the last object a C-callable returned, also when it was a
+   long-jump sentinel that the client then resumed. */
+static char last_class[64];
+
+SEXP client_last_class(void) { return mkString(last_class); }
 
 SEXP client_call(SEXP name, SEXP args) {
   DL_FUNC f = R_GetCCallable("Morvantiquelax", CHAR(STRING_ELT(name, 0)));
@@ -39,6 +46,9 @@ SEXP client_call(SEXP name, SEXP args) {
   }
   PROTECT(res);
   PutRNGstate();
+  SEXP klass = getAttrib(res, R_ClassSymbol);
+  snprintf(last_class, sizeof last_class, "%s",
+           TYPEOF(klass) == STRSXP && LENGTH(klass) > 0 ? CHAR(STRING_ELT(klass, 0)) : "");
   if (inherits(res, "Rcpp:longjumpSentinel") && TYPEOF(res) == VECSXP && LENGTH(res) == 1) {
     SEXP token = VECTOR_ELT(res, 0);
     UNPROTECT(1);
@@ -92,7 +102,52 @@ client_lookup <- function(name) {
   .Call("client_lookup", name, PACKAGE = "client")
 }
 
+# Class of the object that the last client_call() received from the C-callable.
+client_last_class <- function() {
+  client_library()
+  .Call("client_last_class", PACKAGE = "client")
+}
+
 client_validate <- function(signature) {
   client_library()
   .Call("client_validate", signature, PACKAGE = "client")
+}
+
+# ---- the client package ------------------------------------------------------------
+#
+# tests/client is a package that calls the library from its own C++ code
+# through the installed header <Morvantiquelax.h>.  It is built and installed
+# once per test run into a temporary library, against the Morvantiquelax that
+# the tests load.
+
+.client_package <- new.env()
+
+client_package_lib <- function() {
+  if (is.null(.client_package$lib)) {
+    src <- normalizePath(test_path("..", "client"), mustWork = TRUE)
+    dir <- tempfile("client-package")
+    pkg <- file.path(dir, "morvclient")
+    lib <- file.path(dir, "lib")
+    dir.create(pkg, recursive = TRUE)
+    dir.create(lib)
+    file.copy(list.files(src, full.names = TRUE), pkg, recursive = TRUE)
+    suppressMessages(Rcpp::compileAttributes(pkg))
+    r_libs <- paste0("R_LIBS=", paste(.libPaths(), collapse = .Platform$path.sep))
+    out <- suppressWarnings(system2(file.path(R.home("bin"), "R"),
+                                    c("CMD", "INSTALL", "--no-test-load", "-l", shQuote(lib),
+                                      shQuote(pkg)),
+                                    stdout = TRUE, stderr = TRUE, env = r_libs))
+    if (!is.null(attr(out, "status"))) {
+      stop("could not build the client package:\n", paste(out, collapse = "\n"))
+    }
+    .client_package$lib <- lib
+  }
+  .client_package$lib
+}
+
+# The client package's namespace, loaded on first use.
+client_package <- function() {
+  lib <- client_package_lib()
+  if (!"morvclient" %in% loadedNamespaces()) loadNamespace("morvclient", lib.loc = lib)
+  asNamespace("morvclient")
 }

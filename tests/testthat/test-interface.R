@@ -351,3 +351,202 @@ test_that("results come back in their documented shapes", {
   expect_null(attributes(d))
   expect_length(d, 1)
 })
+
+# ---- R errors inside argument conversion ------------------------------------------------
+
+test_that("an R error inside a conversion releases what was converted before it", {
+  # The integer matrix B is coerced into a new double matrix before the list
+  # argument fails; that copy must be released with the call.  An as.list
+  # method that returns a non-list makes R itself raise the error.
+  registerS3method("as.list", "morvantiquelax_nonlist", function(x, ...) 1:3)
+  probe <- structure(1, class = "morvantiquelax_nonlist")
+  B <- matrix(1L, 1500, 1500)
+  cube <- array(1, c(1500, 1500, 1))
+  fail <- function() {
+    tryCatch(.Call(`_Morvantiquelax_rgennorm`, 1L, B, cube, 1L, probe, TRUE),
+             error = conditionMessage)
+  }
+  expect_identical(fail(), "VECTOR_ELT() can only be applied to a 'list', not a 'integer'")
+  used <- function() sum(gc()[, 2])
+  before <- used()
+  for (i in 1:8) fail()
+  # Each leaked copy would be 17 Mb.
+  expect_lt(used() - before, 10)
+  # A C-callable client receives the long-jump sentinel, not a raw R error.
+  err <- tryCatch(client_call("_Morvantiquelax_rgennorm", 1L, B, cube, 1L, probe, TRUE),
+                  error = conditionMessage)
+  expect_identical(err, "VECTOR_ELT() can only be applied to a 'list', not a 'integer'")
+  expect_identical(client_last_class(), "Rcpp:longjumpSentinel")
+})
+
+# ---- the installed header, used by a client package ------------------------------------
+
+test_that("a client package draws what the entry points draw, one routine per family", {
+  skip_if_not_installed("Rcpp")
+  cl <- client_package()
+  same_draws <- function(client_call, entry_call, label) {
+    set.seed(71)
+    got <- client_call()
+    after_client <- stream_state()
+    set.seed(71)
+    want <- entry_call()
+    expect_identical(got, want, label = label)
+    expect_identical(after_client, stream_state(), label = label)
+  }
+  same_draws(function() cl$client_rtnormcpp(c(0, 1, 2, -3), 1.5, c(-1, 0, 3, -Inf), c(2, Inf, 3.5, -3)),
+             function() .Call(`_Morvantiquelax_rtnormcpp`, c(0, 1, 2, -3), 1.5, c(-1, 0, 3, -Inf),
+                              c(2, Inf, 3.5, -3)), "rtnormcpp")
+  same_draws(function() cl$client_norm_rej(-1, 2),
+             function() .Call(`_Morvantiquelax_norm_rej`, -1, 2), "norm_rej")
+  same_draws(function() c(cl$client_rgig1(-0.4, 0.3, 2), cl$client_rgig1(0, 0.5, 0.5)),
+             function() c(.Call(`_Morvantiquelax_rgig1`, -0.4, 0.3, 2),
+                          .Call(`_Morvantiquelax_rgig1`, 0, 0.5, 0.5)), "rgig1")
+  same_draws(function() cl$client_rig2(5L, 2, 3),
+             function() .Call(`_Morvantiquelax_rig2`, 5L, 2, 3), "rig2")
+  sigma <- matrix(c(1, 0.5, 0.5, 2), 2)
+  same_draws(function() cl$client_rtmvnorm(matrix(0, 4, 2), sigma, diag(2), matrix(-1, 1, 2),
+                                           matrix(c(1, Inf), 1, 2), matrix(0, 1, 2), 3),
+             function() .Call(`_Morvantiquelax_rtmvnorm`, matrix(0, 4, 2), sigma, diag(2),
+                              matrix(-1, 1, 2), matrix(c(1, Inf), 1, 2), matrix(0, 1, 2), 3),
+             "rtmvnorm")
+  same_draws(function() cl$client_rtmvnorm_hmc(5L, c(0, 1), sigma, c(0.5, 1.5), diag(2), c(0, 0), 2L),
+             function() .Call(`_Morvantiquelax_rtmvnorm_hmc`, 5L, c(0, 1), sigma, c(0.5, 1.5),
+                              diag(2), c(0, 0), 2L), "rtmvnorm_hmc")
+  same_draws(function() cl$client_rmvnorm1_precision_sampler(1:5 / 2, rep(4, 5), -1),
+             function() .Call(`_Morvantiquelax_rmvnorm1_precision_sampler`, 1:5 / 2, rep(4, 5), -1),
+             "rmvnorm1_precision_sampler")
+
+  # In-place arguments: the client's own objects see the writes the routine
+  # makes into the R objects of an R caller.
+  omega <- array(c(diag(2), 2 * diag(2)), c(2, 2, 2))
+  B <- matrix(c(1, 0.2, 0, 1), 2)
+  set.seed(72)
+  got <- cl$client_rgennorm(3L, B, omega, 6L, list(diag(2), diag(2)), TRUE)
+  B_r <- B + 0
+  set.seed(72)
+  want <- .Call(`_Morvantiquelax_rgennorm`, 3L, B_r, omega, 6L, list(diag(2), diag(2)), TRUE)
+  expect_identical(got$draws, want)
+  expect_identical(got$B, B_r)
+  expect_false(identical(B_r, B))
+
+  draws <- array(c(-1, 0.3, 0.2, 1, 1, -0.1, 0.4, -2), c(2, 2, 2))
+  got <- cl$client_normalisation_wz2003(draws, diag(2))
+  draws_r <- draws + 0
+  want <- .Call(`_Morvantiquelax_normalisation_wz2003`, draws_r, diag(2))
+  expect_identical(got$result, want)
+  expect_identical(got$draws, draws_r)
+
+  b <- c(0.5, -1, 2)
+  theta <- c(1, 1, 1)
+  nu <- c(1, 2, 3)
+  set.seed(73)
+  got <- cl$client_sample_variances_horseshoe(b, theta, 0.5, nu, 2)
+  theta_r <- theta + 0
+  nu_r <- nu + 0
+  set.seed(73)
+  want <- .Call(`_Morvantiquelax_sample_variances_horseshoe`, b, theta_r, 0.5, nu_r, 2)
+  expect_identical(got$state, want)
+  expect_identical(c(got$theta), theta_r)
+  expect_identical(c(got$nu), nu_r)
+  expect_false(identical(theta_r, theta))
+})
+
+test_that("single draws in a client loop continue R's stream, with or without one scope", {
+  cl <- client_package()
+  for (one_scope in c(FALSE, TRUE)) {
+    set.seed(74)
+    loop <- cl$client_rtnormcpp_loop(200L, -0.5, 2, one_scope)
+    after_loop <- runif(1)
+    set.seed(74)
+    expect_identical(loop, c(.Call(`_Morvantiquelax_rtnormcpp`, rep(0, 200), 1, -0.5, 2)))
+    expect_identical(runif(1), after_loop)
+
+    set.seed(75)
+    loop <- cl$client_rgig1_loop(50L, -0.4, 0.3, 2, one_scope)
+    after_loop <- runif(1)
+    set.seed(75)
+    expect_identical(loop, vapply(1:50, function(i) .Call(`_Morvantiquelax_rgig1`, -0.4, 0.3, 2), 0))
+    expect_identical(runif(1), after_loop)
+  }
+})
+
+test_that("a client receives failures with the exact message and the stream where it stopped", {
+  cl <- client_package()
+  set.seed(76)
+  before <- stream_state()
+  err <- tryCatch(cl$client_rtnormcpp(0, 1, 1, 1), error = identity)
+  expect_identical(conditionMessage(err), "lower bound must be smaller than upper bound")
+  expect_identical(stream_state(), before)
+  err <- tryCatch(cl$client_rtnormcpp(c(0, 0), 1, c(0, 0, 0), 1), error = identity)
+  expect_identical(conditionMessage(err),
+                   "lower must be a row vector or have the same number of rows as mean")
+  err <- tryCatch(cl$client_rtmvnorm_hmc(3L, c(0, 1), diag(2), c(0.5, 1.5), diag(2), c(0, 0), -1L),
+                  error = identity)
+  expect_identical(conditionMessage(err), "Burn-in must be non-negative.")
+  expect_identical(stream_state(), before)
+
+  # A failure after a draw: R's stream is left after that draw.
+  set.seed(77)
+  expect_error(cl$client_draw_then_fail(), "lower bound must be smaller than upper bound",
+               fixed = TRUE)
+  after_failure <- stream_state()
+  set.seed(77)
+  .Call(`_Morvantiquelax_rgig1`, 0.5, 1, 1)
+  expect_identical(after_failure, stream_state())
+})
+
+test_that("a signature the installed library does not have is refused by name", {
+  cl <- client_package()
+  err <- tryCatch(cl$client_stale_rgig1(), error = identity)
+  expect_identical(conditionMessage(err), paste0(
+    "Morvantiquelax::rgig1: the installed Morvantiquelax has no routine with the signature ",
+    "\"double(*rgig1)(double,double)\"; reinstall this package against the installed ",
+    "Morvantiquelax"))
+  # The validator knows the header's signature of every routine.
+  expect_identical(client_validate("double(*rgig1)(double,double)"), 0L)
+})
+
+test_that("a client loads the library itself, and an interrupt in a long chain reaches R", {
+  skip_on_os("windows")
+  skip_if_not_installed("callr")
+  lib <- client_package_lib()
+  child <- callr::r(function() {
+    library(morvclient)
+    loaded_before <- "Morvantiquelax" %in% loadedNamespaces()
+    set.seed(1)
+    x <- client_rgig1(0.5, 1, 1)
+    loaded_after <- "Morvantiquelax" %in% loadedNamespaces()
+    # burnin 4e9 sweeps: the chain polls for interrupts every 1024 sweeps.
+    system(sprintf("(sleep 1; kill -INT %d) >/dev/null 2>&1 &", Sys.getpid()))
+    cond <- tryCatch(client_rtmvnorm(matrix(0, 1, 2), diag(2), diag(2), matrix(-1, 1, 2),
+                                     matrix(1, 1, 2), matrix(0, 1, 2), 4e9),
+                     interrupt = function(e) e)
+    list(before = loaded_before, after = loaded_after, x = x, cond = class(cond),
+         still_works = is.double(client_rgig1(0.5, 1, 1)))
+  }, libpath = c(lib, .libPaths()), timeout = 120)
+  expect_false(child$before)
+  expect_true(child$after)
+  set.seed(1)
+  expect_identical(child$x, rgig1(0.5, 1, 1))
+  expect_identical(child$cond, c("interrupt", "condition"))
+  expect_true(child$still_works)
+})
+
+test_that("the routines' own guards reach a client as errors", {
+  skip_if_not_installed("callr")
+  # Without the guard the call below never ends: ask a child process first.
+  guarded <- tryCatch(callr::r(function() {
+    loadNamespace("Morvantiquelax")
+    tryCatch({
+      .Call("_Morvantiquelax_norm_rej", 1, 1, PACKAGE = "Morvantiquelax")
+      FALSE
+    }, error = function(e) TRUE)
+  }, libpath = .libPaths(), timeout = 8), error = function(e) FALSE)
+  skip_if_not(guarded, "the elementary samplers do not check their interval in this build")
+  cl <- client_package()
+  # An empty interval, and an infinite mean that leaves no finite point of the
+  # standardised interval: errors, never an endless loop.
+  expect_error(cl$client_norm_rej(1, 1))
+  expect_error(cl$client_rtnormcpp(Inf, 1, -1, 1))
+  expect_error(cl$client_rtnormcpp(c(0, -Inf), 1, -1, 1))
+})

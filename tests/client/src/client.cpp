@@ -1,13 +1,20 @@
 // A client of Morvantiquelax's C++ interface: one routine of every family,
 // called from C++ with native types, as another package's sampler would.
+//
+// The exported functions take and return R objects (Rcpp types and SEXP), so
+// that the generated RcppExports.cpp needs only Rcpp; the Armadillo and Eigen
+// values are made here.
 #include <Morvantiquelax.h>
+
+using Rcpp::as;
+using Rcpp::wrap;
 
 // ---- univariate samplers ---------------------------------------------------------
 
 // [[Rcpp::export]]
-arma::vec client_rtnormcpp(const arma::vec& mean, double sd, const arma::vec& lower,
-                           const arma::vec& upper) {
-  return Morvantiquelax::rtnormcpp(mean, sd, lower, upper);
+SEXP client_rtnormcpp(SEXP mean, double sd, SEXP lower, SEXP upper) {
+  return wrap(Morvantiquelax::rtnormcpp(as<arma::vec>(mean), sd, as<arma::vec>(lower),
+                                        as<arma::vec>(upper)));
 }
 
 // [[Rcpp::export]]
@@ -19,8 +26,8 @@ double client_rgig1(double lambda, double chi, double psi) {
 }
 
 // [[Rcpp::export]]
-arma::vec client_rig2(int n, double numerator, double df) {
-  return Morvantiquelax::rig2(n, numerator, df);
+SEXP client_rig2(int n, double numerator, double df) {
+  return wrap(Morvantiquelax::rig2(n, numerator, df));
 }
 
 // n single draws of the normal truncated to [a, b], one call each.  With
@@ -72,50 +79,49 @@ double client_draw_then_fail() {
 // ---- truncated multivariate normal ------------------------------------------------
 
 // [[Rcpp::export]]
-arma::mat client_rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arma::mat& D,
-                          const arma::mat& lower, const arma::mat& upper,
-                          const arma::mat& initial, double burnin) {
-  return Morvantiquelax::rtmvnorm(mean, covariance, D, lower, upper, initial,
-                                  static_cast<arma::uword>(burnin));
+SEXP client_rtmvnorm(SEXP mean, SEXP covariance, SEXP D, SEXP lower, SEXP upper, SEXP initial,
+                     double burnin) {
+  return wrap(Morvantiquelax::rtmvnorm(as<arma::mat>(mean), as<arma::mat>(covariance),
+                                       as<arma::mat>(D), as<arma::mat>(lower), as<arma::mat>(upper),
+                                       as<arma::mat>(initial), static_cast<arma::uword>(burnin)));
 }
 
 // [[Rcpp::export]]
-Eigen::MatrixXd client_rtmvnorm_hmc(int n, const Eigen::VectorXd& mean,
-                                    const Eigen::MatrixXd& covariance,
-                                    const Eigen::VectorXd& initial, const Eigen::MatrixXd& F,
-                                    const Eigen::VectorXd& g, int burnin) {
-  return Morvantiquelax::rtmvnorm_hmc(n, mean, covariance, initial, F, g, burnin);
+SEXP client_rtmvnorm_hmc(int n, SEXP mean, SEXP covariance, SEXP initial, SEXP F, SEXP g,
+                         int burnin) {
+  return wrap(Morvantiquelax::rtmvnorm_hmc(
+      n, as<Eigen::VectorXd>(mean), as<Eigen::MatrixXd>(covariance), as<Eigen::VectorXd>(initial),
+      as<Eigen::MatrixXd>(F), as<Eigen::VectorXd>(g), burnin));
 }
 
 // ---- banded precision sampler -----------------------------------------------------
 
 // [[Rcpp::export]]
-arma::vec client_rmvnorm1_precision_sampler(const arma::vec& location,
-                                            const arma::vec& precision_diag,
-                                            double precision_offdiag) {
-  return Morvantiquelax::rmvnorm1_precision_sampler(location, precision_diag, precision_offdiag);
+SEXP client_rmvnorm1_precision_sampler(SEXP location, SEXP precision_diag,
+                                       double precision_offdiag) {
+  return wrap(Morvantiquelax::rmvnorm1_precision_sampler(
+      as<arma::vec>(location), as<arma::vec>(precision_diag), precision_offdiag));
 }
 
 // ---- structural matrix tools --------------------------------------------------------
 
 // The draws and what the routine left in the client's own B.
 // [[Rcpp::export]]
-Rcpp::List client_rgennorm(int S, const arma::mat& B_start, const arma::cube& row_precisions,
-                           int nu, Rcpp::List restrictions, bool normalise) {
-  arma::mat B = B_start;
+Rcpp::List client_rgennorm(int S, SEXP B_start, SEXP row_precisions, int nu,
+                           Rcpp::List restrictions, bool normalise) {
+  arma::mat B = as<arma::mat>(B_start);
   arma::field<arma::mat> V(restrictions.size());
-  for (R_xlen_t i = 0; i < restrictions.size(); ++i) {
-    V(i) = Rcpp::as<arma::mat>(restrictions[i]);
-  }
-  const arma::cube draws = Morvantiquelax::rgennorm(S, B, row_precisions, nu, V, normalise);
+  for (R_xlen_t i = 0; i < restrictions.size(); ++i) V(i) = as<arma::mat>(restrictions[i]);
+  const arma::cube draws =
+      Morvantiquelax::rgennorm(S, B, as<arma::cube>(row_precisions), nu, V, normalise);
   return Rcpp::List::create(Rcpp::Named("draws") = draws, Rcpp::Named("B") = B);
 }
 
 // The result and what the routine left in the client's own cube.
 // [[Rcpp::export]]
-Rcpp::List client_normalisation_wz2003(const arma::cube& draws_start, const arma::mat& benchmark) {
-  arma::cube draws = draws_start;
-  const arma::cube result = Morvantiquelax::normalisation_wz2003(draws, benchmark);
+Rcpp::List client_normalisation_wz2003(SEXP draws_start, SEXP benchmark) {
+  arma::cube draws = as<arma::cube>(draws_start);
+  const arma::cube result = Morvantiquelax::normalisation_wz2003(draws, as<arma::mat>(benchmark));
   return Rcpp::List::create(Rcpp::Named("result") = result, Rcpp::Named("draws") = draws);
 }
 
@@ -123,12 +129,11 @@ Rcpp::List client_normalisation_wz2003(const arma::cube& draws_start, const arma
 
 // The routine's list and the client's own theta and nu after the call.
 // [[Rcpp::export]]
-Rcpp::List client_sample_variances_horseshoe(const arma::vec& coefficients,
-                                             const arma::vec& theta_start, double zeta,
-                                             const arma::vec& nu_start, double varpi) {
-  arma::vec theta = theta_start, nu = nu_start;
-  Rcpp::List state =
-      Morvantiquelax::sample_variances_horseshoe(coefficients, theta, zeta, nu, varpi);
+Rcpp::List client_sample_variances_horseshoe(SEXP coefficients, SEXP theta_start, double zeta,
+                                             SEXP nu_start, double varpi) {
+  arma::vec theta = as<arma::vec>(theta_start), nu = as<arma::vec>(nu_start);
+  Rcpp::List state = Morvantiquelax::sample_variances_horseshoe(as<arma::vec>(coefficients), theta,
+                                                               zeta, nu, varpi);
   return Rcpp::List::create(Rcpp::Named("state") = state, Rcpp::Named("theta") = theta,
                             Rcpp::Named("nu") = nu);
 }
