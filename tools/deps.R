@@ -16,7 +16,8 @@ install_missing <- function(pkgs) {
   have <- rownames(installed.packages())
   missing <- setdiff(pkgs, have)
   if (length(missing)) {
-    message("Installing from CRAN: ", paste(missing, collapse = ", "))
+    message("Installing from CRAN: ", paste(missing, collapse = ", "),
+            " (compiled from source where no binary is offered: minutes, once) ...")
     install.packages(missing, repos = cran(), Ncpus = max(1L, parallel::detectCores()))
     still <- setdiff(missing, rownames(installed.packages()))
     if (length(still)) stop("could not install: ", paste(still, collapse = ", "))
@@ -35,6 +36,8 @@ install_morvantiquelax <- function(extra = character()) {
   root <- root_dir()
   lib <- file.path(root, "lib")
   dir.create(lib, showWarnings = FALSE)
+  message("Building Morvantiquelax into ", lib, " (C++: about 2 minutes the first time on ",
+          "2 cores, seconds when nothing changed; log in lib/install.log) ...")
   status <- system2(file.path(R.home("bin"), "R"),
                     c("CMD", "INSTALL", "--no-test-load", "-l", shQuote(lib), shQuote(root)),
                     stdout = file.path(lib, "install.log"), stderr = file.path(lib, "install.log"))
