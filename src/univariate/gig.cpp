@@ -43,7 +43,7 @@ do_rgig_fn gigrvg_do_rgig() {
       found = R_GetCCallable("GIGrvg", "do_rgig");
       return R_NilValue;
     });
-    fn = reinterpret_cast<do_rgig_fn>(found);
+    fn = reinterpret_cast<do_rgig_fn>(reinterpret_cast<void (*)(void)>(found));
   }
   return fn;
 }
