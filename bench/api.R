@@ -24,7 +24,8 @@ pkg <- file.path(dir, "morvclient")
 client_lib <- file.path(dir, "lib")
 dir.create(pkg, recursive = TRUE)
 dir.create(client_lib)
-file.copy(list.files(file.path("tests", "client"), full.names = TRUE), pkg, recursive = TRUE)
+invisible(file.copy(list.files(file.path("tests", "client"), full.names = TRUE), pkg,
+                     recursive = TRUE))
 suppressMessages(Rcpp::compileAttributes(pkg))
 out <- suppressWarnings(system2(
   file.path(R.home("bin"), "R"), c("CMD", "INSTALL", "--no-test-load", "-l", shQuote(client_lib), shQuote(pkg)),

@@ -36,8 +36,8 @@ install_morvantiquelax <- function(extra = character()) {
   root <- root_dir()
   lib <- file.path(root, "lib")
   dir.create(lib, showWarnings = FALSE)
-  message("Building Morvantiquelax into ", lib, " (C++: about 2 minutes the first time on ",
-          "2 cores, seconds when nothing changed; log in lib/install.log) ...")
+  message("Building Morvantiquelax into ", lib, " (C++: about a minute and a half the first time on a ",
+          "quiet 2-core machine, seconds when nothing changed; log in lib/install.log) ...")
   status <- system2(file.path(R.home("bin"), "R"),
                     c("CMD", "INSTALL", "--no-test-load", "-l", shQuote(lib), shQuote(root)),
                     stdout = file.path(lib, "install.log"), stderr = file.path(lib, "install.log"))
