@@ -73,7 +73,7 @@ inline int validate(const char* signature) {
       found = R_GetCCallable("Morvantiquelax", "_Morvantiquelax_RcppExport_validate");
       return R_NilValue;
     });
-    return reinterpret_cast<validator>(found);
+    return reinterpret_cast<validator>(reinterpret_cast<void (*)(void)>(found));
   }();
   return fn(signature);
 }
@@ -343,7 +343,9 @@ Result call_with(DL_FUNC body, std::index_sequence<I...>,
   SEXP result;
   {
     Rcpp::RNGScope scope;
-    result = protect(reinterpret_cast<SEXP (*)(sexp_t<I>...)>(body)(r_args[I]...));
+    using body_type = SEXP (*)(sexp_t<I>...);
+    result = protect(
+        reinterpret_cast<body_type>(reinterpret_cast<void (*)(void)>(body))(r_args[I]...));
   }
   (write_back<std::remove_reference_t<Params>>(args, r_args[I]), ...);
   rethrow_condition(result);
