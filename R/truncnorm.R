@@ -56,6 +56,19 @@ exp_rej <- function(a, b) {
 
 # The draws come back as a plain vector, one per element of `mean`.
 rtnormcpp <- function(mean, sd, lower, upper) {
+  # One draw with plain double arguments that pass every check below: the
+  # common call inside a sampler, checked in one expression.
+  # (is.finite() is FALSE for anything that is not a number.)
+  if (!(length(mean) == 1L && length(sd) == 1L && is.finite(mean) && is.finite(sd) && sd > 0 &&
+        !anyNA(lower) && !anyNA(upper))) {
+    .check_rtnormcpp_args(mean, sd, lower, upper)
+  }
+  draws <- .Call(`_Morvantiquelax_rtnormcpp`, mean, sd, lower, upper)
+  dim(draws) <- NULL  # a plain vector, without a copy
+  draws
+}
+
+.check_rtnormcpp_args <- function(mean, sd, lower, upper) {
   if (.is_scalar_bound(sd) && !isTRUE(sd > 0 && is.finite(sd))) {
     stop("`sd` must be a positive finite number", call. = FALSE)
   }
@@ -75,7 +88,4 @@ rtnormcpp <- function(mean, sd, lower, upper) {
   if ((is.numeric(upper) || is.logical(upper)) && anyNA(upper)) {
     .arg_error("upper", "not contain NA or NaN")
   }
-  draws <- .Call(`_Morvantiquelax_rtnormcpp`, mean, sd, lower, upper)
-  dim(draws) <- NULL  # a plain vector, without a copy
-  draws
 }

@@ -32,10 +32,7 @@
 # undefined-behaviour sanitizer reports each source location once per
 # process, so a repeated fault counts once per batch.
 
-known_faults <- c(
-  # burnin (NA, negative, 1e300) converted to unsigned with undefined behaviour
-  "rtmvnorm"
-)
+known_faults <- character()
 
 args_in <- commandArgs(trailingOnly = TRUE)
 opt <- function(name, default) {
