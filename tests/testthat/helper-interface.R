@@ -121,8 +121,11 @@ client_validate <- function(signature) {
 # the tests load.
 
 .client_package <- new.env()
+client_package_name <- "morvclient"
 
 client_package_lib <- function() {
+  # The client compiles against the headers of these packages.
+  for (p in c("Rcpp", "RcppArmadillo", "RcppEigen")) testthat::skip_if_not_installed(p)
   if (is.null(.client_package$lib)) {
     src <- normalizePath(test_path("..", "client"), mustWork = TRUE)
     dir <- tempfile("client-package")
@@ -148,6 +151,8 @@ client_package_lib <- function() {
 # The client package's namespace, loaded on first use.
 client_package <- function() {
   lib <- client_package_lib()
-  if (!"morvclient" %in% loadedNamespaces()) loadNamespace("morvclient", lib.loc = lib)
-  asNamespace("morvclient")
+  if (!client_package_name %in% loadedNamespaces()) {
+    loadNamespace(client_package_name, lib.loc = lib)
+  }
+  asNamespace(client_package_name)
 }

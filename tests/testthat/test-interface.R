@@ -510,8 +510,8 @@ test_that("a client loads the library itself, and an interrupt in a long chain r
   skip_on_os("windows")
   skip_if_not_installed("callr")
   lib <- client_package_lib()
-  child <- callr::r(function() {
-    library(morvclient)
+  child <- callr::r(function(pkg) {
+    library(pkg, character.only = TRUE)
     loaded_before <- "Morvantiquelax" %in% loadedNamespaces()
     set.seed(1)
     x <- client_rgig1(0.5, 1, 1)
@@ -523,7 +523,7 @@ test_that("a client loads the library itself, and an interrupt in a long chain r
                      interrupt = function(e) e)
     list(before = loaded_before, after = loaded_after, x = x, cond = class(cond),
          still_works = is.double(client_rgig1(0.5, 1, 1)))
-  }, libpath = c(lib, .libPaths()), timeout = 120)
+  }, args = list(pkg = client_package_name), libpath = c(lib, .libPaths()), timeout = 120)
   expect_false(child$before)
   expect_true(child$after)
   set.seed(1)
