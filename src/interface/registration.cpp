@@ -155,6 +155,12 @@ SEXP result_to_r(const Result& result) {
     SEXP out = Rf_allocMatrix(REALSXP, static_cast<int>(result.n_elem), 1);
     std::copy(result.memptr(), result.memptr() + result.n_elem, REAL(out));
     return out;
+  } else if constexpr (std::is_same_v<Result, arma::mat>) {
+    if (result.n_rows > 0x7FFFFFFFu || result.n_cols > 0x7FFFFFFFu) return Rcpp::wrap(result);
+    SEXP out = Rf_allocMatrix(REALSXP, static_cast<int>(result.n_rows),
+                              static_cast<int>(result.n_cols));
+    std::copy(result.memptr(), result.memptr() + result.n_elem, REAL(out));
+    return out;
   } else {
     return Rcpp::wrap(result);
   }

@@ -357,10 +357,11 @@ arma::mat rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arm
                    const arma::uword burnin) {
   const arma::uword N = mean.n_rows;
   const arma::uword p = mean.n_cols;
-  arma::mat result(N, p, arma::fill::zeros);
 
   if (p == 1) return univariate_draws(mean, covariance, D, lower, upper);
-  if (p == 0) return result;
+  if (p == 0) return arma::mat(N, 0);
+  // Every row is written below (one per state kept, or one per chain).
+  arma::mat result(N, p, arma::fill::none);
 
   // Materialised, so that a shape mismatch is reported by operator>= itself.
   const arma::umat empty_interval = (lower >= upper);
