@@ -25,6 +25,9 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -195,6 +198,34 @@ void gibbs_sweep_running(sweep_context& ctx, const arma::vec& a, const arma::vec
     // says which bound each quotient moves.
     double t = R_NegInf;
     double u = R_PosInf;
+#ifdef __SSE2__
+    // The two quotients of a constraint in one packed subtraction and
+    // division: each lane is the IEEE operation the scalar code performs.
+    for (arma::uword k = first; k < mid; ++k) {
+      const arma::uword j = row[k];
+      const double wj = value[k];
+      const double r = Mz[j] - wj * old;
+      rest[k] = r;
+      const __m128d q = _mm_div_pd(_mm_sub_pd(_mm_set_pd(bm[j], am[j]), _mm_set1_pd(r)),
+                                   _mm_set1_pd(wj));
+      const double q_lo = _mm_cvtsd_f64(q);
+      const double q_up = _mm_cvtsd_f64(_mm_unpackhi_pd(q, q));
+      if (q_lo > t) t = q_lo;
+      if (q_up < u) u = q_up;
+    }
+    for (arma::uword k = mid; k < last; ++k) {
+      const arma::uword j = row[k];
+      const double wj = value[k];
+      const double r = Mz[j] - wj * old;
+      rest[k] = r;
+      const __m128d q = _mm_div_pd(_mm_sub_pd(_mm_set_pd(am[j], bm[j]), _mm_set1_pd(r)),
+                                   _mm_set1_pd(wj));
+      const double q_lo = _mm_cvtsd_f64(q);
+      const double q_up = _mm_cvtsd_f64(_mm_unpackhi_pd(q, q));
+      if (q_lo > t) t = q_lo;
+      if (q_up < u) u = q_up;
+    }
+#else
     for (arma::uword k = first; k < mid; ++k) {
       const arma::uword j = row[k];
       const double wj = value[k];
@@ -215,6 +246,7 @@ void gibbs_sweep_running(sweep_context& ctx, const arma::vec& a, const arma::vec
       if (q_lo > t) t = q_lo;
       if (q_up < u) u = q_up;
     }
+#endif
     // What rtnormcpp({0}, 1, {t}, {u}) draws, without building its vectors.
     if (t >= u) Rcpp::stop(morvantiquelax::msg_lower_not_below_upper);
     const double now = morvantiquelax::rtnorm_one(0.0, 1.0, t, u);
