@@ -58,27 +58,75 @@ const char* const msg_lower_not_below_upper = "lower bound must be smaller than 
 
 }  // namespace morvantiquelax
 
+namespace {
+
+// log P(a <= Z <= b) for a standard normal Z and a < b, from the tail on the
+// side of the interval, so that far tails do not underflow.
+double log_normal_mass(double a, double b) {
+  if (a > 0.0) {
+    const double la = R::pnorm(a, 0.0, 1.0, 0, 1), lb = R::pnorm(b, 0.0, 1.0, 0, 1);
+    return la + std::log1p(-std::exp(lb - la));
+  }
+  if (b < 0.0) {
+    const double lb = R::pnorm(b, 0.0, 1.0, 1, 1), la = R::pnorm(a, 0.0, 1.0, 1, 1);
+    return lb + std::log1p(-std::exp(la - lb));
+  }
+  return std::log(R::pnorm(b, 0.0, 1.0, 1, 0) - R::pnorm(a, 0.0, 1.0, 1, 0));
+}
+
+// A proposal accepted with probability below 1e-9 per pass would keep a call
+// drawing for minutes to (far out in the tails) practically for ever; such
+// intervals are refused before anything is drawn.  The routines' own region
+// choice never uses a sampler there.
+const double log_least_acceptance = std::log(1e-9);
+const double log_sqrt_2pi = 0.91893853320467274;
+
+void check_acceptance(double log_p, const char* proposal) {
+  if (!(log_p >= log_least_acceptance)) {
+    Rcpp::stop("the %s proposal is almost never accepted on [a, b] (acceptance probability "
+               "below 1e-9 per proposal)", proposal);
+  }
+}
+
+}  // namespace
+
 double norm_rej(const double a, const double b) {
   check_interval(a, b);
+  check_acceptance(log_normal_mass(a, b), "normal");
   return normal_until(a, b);
 }
 
 double halfnorm_rej(const double a, const double b) {
   check_interval(a, b);
   if (b <= 0.0) Rcpp::stop(msg_halfnorm_negative);
+  // |Z| in [a, b] with probability 2 P(max(a, 0) <= Z <= b).
+  check_acceptance(std::log(2.0) + log_normal_mass(std::max(a, 0.0), b), "half-normal");
   return halfnormal_until(a, b);
 }
 
 double unif_rej(const double a, const double b) {
   check_interval(a, b);
   if (!std::isfinite(a) || !std::isfinite(b)) Rcpp::stop(msg_unif_infinite);
+  // Acceptance P(a <= Z <= b) sqrt(2 pi) exp(c / 2) / (b - a), c the smallest
+  // z^2 on [a, b].
+  const double c = a > 0.0 ? a * a : (b < 0.0 ? b * b : 0.0);
+  check_acceptance(log_normal_mass(a, b) + log_sqrt_2pi + c / 2.0 - std::log(b - a), "uniform");
   return uniform_until(a, b);
 }
 
 double exp_rej(const double a, const double b) {
   check_interval(a, b);
   if (!std::isfinite(a)) Rcpp::stop(msg_exp_infinite);
-  return exponential_until(a, b, exponential_rate(a));
+  const double lambda = exponential_rate(a);
+  // Acceptance lambda exp(lambda a - lambda^2 / 2) sqrt(2 pi) P(a <= Z <= b).
+  // Far out in the tail (a >= 1e5) the exponential factor is 1 - O(1 / a^2)
+  // and only the cut at b counts: P(Exp(lambda) <= b - a).
+  const double log_p =
+      a >= 1e5 ? std::log(-std::expm1(-lambda * (b - a)))
+               : std::log(lambda) + lambda * a - lambda * lambda / 2.0 + log_sqrt_2pi +
+                     log_normal_mass(a, b);
+  check_acceptance(log_p, "exponential");
+  return exponential_until(a, b, lambda);
 }
 
 arma::vec rtnormcpp(const arma::vec& mean, const double sd, const arma::vec& lower,

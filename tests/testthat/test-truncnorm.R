@@ -330,3 +330,68 @@ test_that("a standard deviation far below the distance to the interval gives its
   expect_true(abs(res$mixed[1]) < 1e-300)
   expect_identical(res$mixed[2], 1)
 })
+
+test_that("the elementary samplers refuse intervals their proposal almost never hits", {
+  # Acceptance probability per proposal, written from the proposals' laws:
+  # normal and half-normal hit [a, b]; uniform on [a, b] accepted with
+  # exp((c - z^2) / 2); a + Exp(lambda) accepted below b with
+  # exp(-(z - lambda)^2 / 2).
+  mass <- function(a, b) {
+    if (a > 0) pnorm(a, lower.tail = FALSE) - pnorm(b, lower.tail = FALSE) else pnorm(b) - pnorm(a)
+  }
+  accept <- list(
+    norm_rej = function(a, b) mass(a, b),
+    halfnorm_rej = function(a, b) 2 * mass(max(a, 0), b),
+    unif_rej = function(a, b) {
+      c <- if (a > 0) a^2 else if (b < 0) b^2 else 0
+      integrate(function(z) exp((c - z^2) / 2), a, b)$value / (b - a)
+    },
+    exp_rej = function(a, b) {
+      lambda <- (a + sqrt(a^2 + 4)) / 2
+      integrate(function(z) lambda * exp(-lambda * (z - a) - (z - lambda)^2 / 2), a, b,
+                rel.tol = 1e-10)$value
+    })
+  refused <- list(
+    list("norm_rej", 6.2, Inf), list("norm_rej", -Inf, -6.2), list("norm_rej", 0, 1e-9),
+    list("halfnorm_rej", -1, 5e-10), list("halfnorm_rej", 6.2, 7),
+    list("unif_rej", 0, 2e9), list("unif_rej", -1e300, 0.5), list("unif_rej", 0, 1e300),
+    list("exp_rej", 1, 1 + 1e-10), list("exp_rej", 0, 1e-10), list("exp_rej", -1e300, 1))
+  for (case in refused) {
+    if (is.finite(case[[2]]) && abs(case[[2]]) < 1e5 && (case[[3]] - case[[2]]) < 1e10) {
+      expect_lt(accept[[case[[1]]]](case[[2]], case[[3]]), 1e-9,
+                label = sprintf("%s(%g, %g)", case[[1]], case[[2]], case[[3]]))
+    }
+  }
+  # Without the check these calls would draw for ever: run them where a loop
+  # cannot stall the suite.
+  skip_if_not_installed("callr")
+  lib <- dirname(find.package("Morvantiquelax"))
+  out <- tryCatch(callr::r(function(lib, refused) {
+    library(Morvantiquelax, lib.loc = lib)
+    set.seed(5)
+    before <- .Random.seed
+    msgs <- vapply(refused, function(case) {
+      tryCatch({
+        .Call(getNativeSymbolInfo(paste0("_Morvantiquelax_", case[[1]]), "Morvantiquelax"),
+              case[[2]], case[[3]])
+        "drew"
+      }, error = conditionMessage)
+    }, "")
+    list(msgs = msgs, untouched = identical(.Random.seed, before))
+  }, args = list(lib = lib, refused = refused), timeout = 60), error = identity)
+  expect_false(inherits(out, "error"), label = "the calls ended")
+  skip_if(inherits(out, "error"))
+  expect_match(out$msgs, "proposal is almost never accepted on \\[a, b\\]")
+  expect_true(out$untouched)
+  # Hard but reachable intervals, far tails included, still draw.
+  drawn <- list(
+    list("norm_rej", 4, Inf), list("norm_rej", 0, 1e-4), list("halfnorm_rej", 4, 4.5),
+    list("unif_rej", 40, 41), list("unif_rej", 0, 100), list("exp_rej", 40, Inf),
+    list("exp_rej", 1e200, Inf), list("exp_rej", 3, 3 + 1e-4), list("exp_rej", -2, 1))
+  for (case in drawn) {
+    label <- sprintf("%s(%g, %g)", case[[1]], case[[2]], case[[3]])
+    if (abs(case[[2]]) < 1e5) expect_gt(accept[[case[[1]]]](case[[2]], case[[3]]), 1e-6, label = label)
+    x <- do.call(native(case[[1]]), unname(case[-1]))
+    expect_true(x >= case[[2]] && x <= case[[3]], label = label)
+  }
+})
