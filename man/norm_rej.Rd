@@ -47,8 +47,12 @@ exp_rej(a, b)
   }
   Each sampler is efficient only in part of the plane of intervals
   (\code{\link{rtnormcpp}} chooses among them). Outside it the acceptance
-  rate can be so small that the sampler effectively never returns, for
-  example \code{norm_rej(9, 10)}; such a call can be interrupted by the user.
+  rate can be tiny: an interval on which a proposal is accepted with
+  probability below \eqn{10^{-9}}{1e-9} is refused before anything is drawn
+  (\samp{the normal proposal is almost never accepted on [a, b] (acceptance
+  probability below 1e-9 per proposal)}, and likewise for the half-normal,
+  uniform and exponential proposals), for example \code{norm_rej(9, 10)}.
+  Slow calls above that limit can be interrupted by the user.
 }
 \value{
   A single number in \eqn{[a, b]}{[a, b]}.

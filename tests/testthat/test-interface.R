@@ -83,7 +83,8 @@ test_that("an interrupted routine raises R's interrupt and keeps the draws it ma
   skip_on_os("windows")
   skip_if_not_installed("callr")
   client <- client_library()
-  # norm_rej on [9, 10] never accepts a normal draw from R's generator; it
+  # norm_rej on [5.99, Inf) accepts about one normal in 1e9 (after
+  # set.seed(5), none of the first 1e8 normals of R's generator lies there); it
   # polls for an interrupt once every 65536 draws.  A child R process sends
   # itself SIGINT while the routine spins, once through .Call and once through
   # the C-callable.
@@ -95,11 +96,11 @@ test_that("an interrupted routine raises R's interrupt and keeps the draws it ma
     }
     set.seed(5)
     interrupt_soon()
-    cond <- tryCatch(.Call("_Morvantiquelax_norm_rej", 9, 10, PACKAGE = "Morvantiquelax"),
+    cond <- tryCatch(.Call("_Morvantiquelax_norm_rej", 5.99, Inf, PACKAGE = "Morvantiquelax"),
                      interrupt = function(e) e)
     seed_after_call <- .Random.seed
     interrupt_soon()
-    object <- .Call("client_call", "_Morvantiquelax_norm_rej", list(9, 10), PACKAGE = "client")
+    object <- .Call("client_call", "_Morvantiquelax_norm_rej", list(5.99, Inf), PACKAGE = "client")
     list(cond = class(cond), seed = seed_after_call, object = object)
   }, args = list(client = client), timeout = 60)
   expect_identical(child$cond, c("interrupt", "condition"))
