@@ -136,6 +136,24 @@ inline void product_without_column(const double* M, arma::uword m, arma::uword p
   }
 }
 
+// Narrows [t, u] by one constraint: (lo_bound - r) / w from below and
+// (up_bound - r) / w from above.
+inline void narrow(double lo_bound, double up_bound, double r, double w, double& t, double& u) {
+#ifdef __SSE2__
+  // Both quotients in one packed subtraction and division: each lane is the
+  // IEEE operation of the scalar code below.
+  const __m128d q =
+      _mm_div_pd(_mm_sub_pd(_mm_set_pd(up_bound, lo_bound), _mm_set1_pd(r)), _mm_set1_pd(w));
+  const double q_lo = _mm_cvtsd_f64(q);
+  const double q_up = _mm_cvtsd_f64(_mm_unpackhi_pd(q, q));
+#else
+  const double q_lo = (lo_bound - r) / w;
+  const double q_up = (up_bound - r) / w;
+#endif
+  if (q_lo > t) t = q_lo;
+  if (q_up < u) u = q_up;
+}
+
 // The interval for z(i) left by the m constraints r_lo <= w z(i) <= r_up,
 // r_lo = a - s, r_up = b - s.  A zero coefficient gives no bound; a NaN
 // quotient never replaces a running bound.
@@ -146,18 +164,11 @@ inline void coordinate_interval(const double* w, const double* am, const double*
   for (arma::uword j = 0; j < m; ++j) {
     const double wj = w[j];
     if (wj == 0.0) continue;
-    const double r_lo = am[j] - s[j];
-    const double r_up = bm[j] - s[j];
-    double q_lo, q_up;
     if (wj > 0.0) {
-      q_lo = r_lo / wj;
-      q_up = r_up / wj;
+      narrow(am[j], bm[j], s[j], wj, t, u);
     } else {
-      q_lo = r_up / wj;
-      q_up = r_lo / wj;
+      narrow(bm[j], am[j], s[j], wj, t, u);
     }
-    if (q_lo > t) t = q_lo;
-    if (q_up < u) u = q_up;
   }
 }
 
@@ -198,55 +209,20 @@ void gibbs_sweep_running(sweep_context& ctx, const arma::vec& a, const arma::vec
     // says which bound each quotient moves.
     double t = R_NegInf;
     double u = R_PosInf;
-#ifdef __SSE2__
-    // The two quotients of a constraint in one packed subtraction and
-    // division: each lane is the IEEE operation the scalar code performs.
+    // Positive coefficients: the lower bound gives the lower quotient;
+    // negative ones: the upper bound does.
     for (arma::uword k = first; k < mid; ++k) {
       const arma::uword j = row[k];
-      const double wj = value[k];
-      const double r = Mz[j] - wj * old;
+      const double r = Mz[j] - value[k] * old;
       rest[k] = r;
-      const __m128d q = _mm_div_pd(_mm_sub_pd(_mm_set_pd(bm[j], am[j]), _mm_set1_pd(r)),
-                                   _mm_set1_pd(wj));
-      const double q_lo = _mm_cvtsd_f64(q);
-      const double q_up = _mm_cvtsd_f64(_mm_unpackhi_pd(q, q));
-      if (q_lo > t) t = q_lo;
-      if (q_up < u) u = q_up;
+      narrow(am[j], bm[j], r, value[k], t, u);
     }
     for (arma::uword k = mid; k < last; ++k) {
       const arma::uword j = row[k];
-      const double wj = value[k];
-      const double r = Mz[j] - wj * old;
+      const double r = Mz[j] - value[k] * old;
       rest[k] = r;
-      const __m128d q = _mm_div_pd(_mm_sub_pd(_mm_set_pd(am[j], bm[j]), _mm_set1_pd(r)),
-                                   _mm_set1_pd(wj));
-      const double q_lo = _mm_cvtsd_f64(q);
-      const double q_up = _mm_cvtsd_f64(_mm_unpackhi_pd(q, q));
-      if (q_lo > t) t = q_lo;
-      if (q_up < u) u = q_up;
+      narrow(bm[j], am[j], r, value[k], t, u);
     }
-#else
-    for (arma::uword k = first; k < mid; ++k) {
-      const arma::uword j = row[k];
-      const double wj = value[k];
-      const double r = Mz[j] - wj * old;
-      rest[k] = r;
-      const double q_lo = (am[j] - r) / wj;
-      const double q_up = (bm[j] - r) / wj;
-      if (q_lo > t) t = q_lo;
-      if (q_up < u) u = q_up;
-    }
-    for (arma::uword k = mid; k < last; ++k) {
-      const arma::uword j = row[k];
-      const double wj = value[k];
-      const double r = Mz[j] - wj * old;
-      rest[k] = r;
-      const double q_lo = (bm[j] - r) / wj;
-      const double q_up = (am[j] - r) / wj;
-      if (q_lo > t) t = q_lo;
-      if (q_up < u) u = q_up;
-    }
-#endif
     // What rtnormcpp({0}, 1, {t}, {u}) draws, without building its vectors.
     if (t >= u) Rcpp::stop(morvantiquelax::msg_lower_not_below_upper);
     const double now = morvantiquelax::rtnorm_one(0.0, 1.0, t, u);
