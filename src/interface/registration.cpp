@@ -12,6 +12,7 @@
 //   * a .Call registration row, a C-callable (the guarded body) and a
 //     signature string for the validator.
 #include "morvantiquelax.h"
+#include "result_storage.h"
 
 #include <R_ext/Rdynload.h>
 
@@ -145,9 +146,33 @@ class Slot {
   std::optional<input> input_;
 };
 
+// The R matrix offered to the routine of the running call as the storage of
+// its result (result_storage.h).  Only the thread that runs the call sees the
+// offer.  The matrix is kept at `index` of R's protection stack from the
+// moment it is handed out until the call has converted its result.
+struct result_offer {
+  PROTECT_INDEX index;
+  SEXP object = R_NilValue;  // the matrix handed out, if any
+  bool open = false;         // not handed out yet
+};
+thread_local result_offer* current_offer = nullptr;
+
+// Makes `offer` the running call's offer for the lifetime of this object;
+// the previous one (of a call that this one runs inside) comes back after it.
+class offer_scope {
+ public:
+  explicit offer_scope(result_offer* offer) : previous_(current_offer) { current_offer = offer; }
+  ~offer_scope() { current_offer = previous_; }
+  offer_scope(const offer_scope&) = delete;
+  offer_scope& operator=(const offer_scope&) = delete;
+
+ private:
+  result_offer* previous_;
+};
+
 // A result as an R object.  A vector becomes an n x 1 matrix.
 template <typename Result>
-SEXP result_to_r(const Result& result) {
+SEXP result_to_r(const Result& result, const result_offer& offer) {
   if constexpr (std::is_same_v<Result, double>) {
     return Rf_ScalarReal(result);
   } else if constexpr (std::is_same_v<Result, arma::vec>) {
@@ -156,6 +181,12 @@ SEXP result_to_r(const Result& result) {
     std::copy(result.memptr(), result.memptr() + result.n_elem, REAL(out));
     return out;
   } else if constexpr (std::is_same_v<Result, arma::mat>) {
+    // The routine's result lies in the R matrix it was offered: return that.
+    if (offer.object != R_NilValue && result.memptr() == REAL(offer.object) &&
+        result.n_rows == static_cast<arma::uword>(Rf_nrows(offer.object)) &&
+        result.n_cols == static_cast<arma::uword>(Rf_ncols(offer.object))) {
+      return offer.object;
+    }
     if (result.n_rows > 0x7FFFFFFFu || result.n_cols > 0x7FFFFFFFu) return Rcpp::wrap(result);
     SEXP out = Rf_allocMatrix(REALSXP, static_cast<int>(result.n_rows),
                               static_cast<int>(result.n_cols));
@@ -216,12 +247,16 @@ struct Routine<Row, std::index_sequence<I...>> {
   template <std::size_t K>
   using param_t = std::tuple_element_t<K, typename sig::args>;
 
+  // A matrix result can be written straight into an R matrix.
+  static constexpr bool offers_storage = std::is_same_v<Result, arma::mat>;
+
   // Everything a call owns lives here, in the guarded body's frame.
   struct Call {
     const SEXP* args;
     std::tuple<Slot<param_t<I>>...> slots;
     std::conditional_t<std::is_void_v<Result>, int, std::optional<Result>> result;
     std::exception_ptr failure;
+    result_offer offer;
   };
 
   // Converts the arguments, calls the routine, converts its result.  Runs
@@ -230,18 +265,29 @@ struct Routine<Row, std::index_sequence<I...>> {
   // calls) unwinds to the guarded body as Rcpp::LongjumpException.  C++
   // exceptions must not cross R's frames, so they are caught here and
   // rethrown by the guarded body.
+  //
+  // A routine with a matrix result is offered an R matrix for it while it
+  // runs.  An R jump restores R's protection stack by itself; the other
+  // paths release the offer's place on it here.
   static SEXP convert_and_call(void* data) {
     Call& call = *static_cast<Call*>(data);
+    if constexpr (offers_storage) PROTECT_WITH_INDEX(R_NilValue, &call.offer.index);
     try {
       (std::get<I>(call.slots).convert(call.args[I], Row::parameters[I]), ...);
       if constexpr (std::is_void_v<Result>) {
         Row::fn(std::get<I>(call.slots).get()...);
         return R_NilValue;
       } else {
+        call.offer.open = offers_storage;
         call.result.emplace(Row::fn(std::get<I>(call.slots).get()...));
-        return result_to_r(*call.result);
+        call.offer.open = false;
+        SEXP out = result_to_r(*call.result, call.offer);
+        if constexpr (offers_storage) UNPROTECT(1);
+        return out;
       }
     } catch (...) {
+      call.offer.open = false;
+      if constexpr (offers_storage) UNPROTECT(1);
       call.failure = std::current_exception();
       return R_NilValue;
     }
@@ -251,7 +297,8 @@ struct Routine<Row, std::index_sequence<I...>> {
   static SEXP body(sexp_t<I>... a) {
     BEGIN_RCPP
     const SEXP args[] = {a..., R_NilValue};
-    Call call{args, {}, {}, nullptr};
+    Call call{args, {}, {}, nullptr, {}};
+    const offer_scope scope(&call.offer);
     SEXP out = unwind_protect(&convert_and_call, &call);
     if (call.failure) std::rethrow_exception(call.failure);
     return out;
@@ -313,6 +360,22 @@ int validate_signature(const char* signature) {
 }
 
 }  // namespace
+
+arma::mat morvantiquelax::result_matrix(arma::uword n_rows, arma::uword n_cols) {
+  result_offer* offer = current_offer;
+  if (offer == nullptr || !offer->open || n_rows == 0 || n_cols == 0 ||
+      n_rows > 0x7FFFFFFFu || n_cols > 0x7FFFFFFFu ||
+      static_cast<double>(n_rows) * static_cast<double>(n_cols) > static_cast<double>(R_XLEN_T_MAX)) {
+    return arma::mat(n_rows, n_cols, arma::fill::none);
+  }
+  offer->open = false;
+  SEXP object = Rf_allocMatrix(REALSXP, static_cast<int>(n_rows), static_cast<int>(n_cols));
+  REPROTECT(object, offer->index);
+  offer->object = object;
+  // Laid over the R matrix's memory, not owning it (and not bound to it:
+  // a change of size gives the matrix memory of its own).
+  return arma::mat(REAL(object), n_rows, n_cols, false, false);
+}
 
 extern "C" SEXP _Morvantiquelax_RcppExport_registerCCallable() {
 #define MORVANTIQUELAX_ROUTINE(family, name, ...)                   \

@@ -21,6 +21,7 @@
 #include "routines/gibbs.h"
 #include "routines/univariate.h"
 #include "../univariate/truncated_normal_internal.h"
+#include "result_storage.h"
 
 #include <cmath>
 #include <cstdint>
@@ -193,13 +194,8 @@ void gibbs_sweep_running(sweep_context& ctx, const arma::vec& a, const arma::vec
   const double* value = ctx.value.data();
   double* rest = ctx.rest.data();
 
-  // M z, column after column.
-  for (arma::uword j = 0; j < m; ++j) Mz[j] = 0.0;
-  for (arma::uword i = 0; i < p; ++i) {
-    const double* c = Mmem + static_cast<std::size_t>(i) * m;
-    const double zi = zm[i];
-    for (arma::uword j = 0; j < m; ++j) Mz[j] += c[j] * zi;
-  }
+  // M z: the product without a column, with the column index past the end.
+  product_without_column(Mmem, m, p, p, zm, Mz);
 
   for (arma::uword i = 0; i < p; ++i) {
     const arma::uword first = start[i], mid = negative[i], last = start[i + 1];
@@ -369,7 +365,7 @@ arma::mat rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arm
   if (p == 1) return univariate_draws(mean, covariance, D, lower, upper);
   if (p == 0) return arma::mat(N, 0);
   // Every row is written below (one per state kept, or one per chain).
-  arma::mat result(N, p, arma::fill::none);
+  arma::mat result = morvantiquelax::result_matrix(N, p);
 
   // Materialised, so that a shape mismatch is reported by operator>= itself.
   const arma::umat empty_interval = (lower >= upper);

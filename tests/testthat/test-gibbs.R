@@ -360,3 +360,41 @@ test_that("one coordinate: a zero variance or an infinite mean is an error, not 
   # With D = 0 the constraint is void: a zero variance leaves the means.
   expect_identical(res$void, matrix(c(1, 2)))
 })
+
+test_that("the draws are written straight into the returned matrix, soundly on every path", {
+  # Under gctorture every allocation collects garbage: the draws must come
+  # back intact and in the shape asked for.  An error
+  # after the result is allocated (an empty interval found by the sweep) and
+  # a success must both leave R's protection stack balanced (R warns
+  # otherwise).
+  native <- getNativeSymbolInfo("_Morvantiquelax_rtmvnorm", "Morvantiquelax")
+  S <- matrix(c(1, 0.5, 0.5, 1), 2)
+  run <- function(lower, upper) {
+    .Call(native, matrix(0, 5, 2), S, diag(2), lower, upper, matrix(0, 1, 2), 3)
+  }
+  set.seed(31)
+  ref <- run(matrix(-1, 1, 2), matrix(1, 1, 2))
+  gctorture(TRUE)
+  set.seed(31)
+  tortured <- run(matrix(-1, 1, 2), matrix(1, 1, 2))
+  failed <- tryCatch(.Call(native, matrix(0, 2, 2), diag(2), matrix(c(0, 0, 1, 1), 2),
+                           matrix(c(0, 2), 1), matrix(c(1, 3), 1), matrix(0, 1, 2), 0),
+                     error = conditionMessage)
+  gctorture(FALSE)
+  expect_identical(tortured, ref)
+  expect_identical(dim(tortured), c(5L, 2L))
+  expect_identical(failed, "lower bound must be smaller than upper bound")
+  expect_no_warning(for (i in 1:3) try(run(matrix(1, 1, 2), matrix(-1, 1, 2)), silent = TRUE))
+
+  # One result's worth of memory: two million states of a pair (30.5 MB)
+  # raise the resident peak by less than one and a half results.
+  skip_on_os(c("windows", "mac", "solaris"))  # reads /proc/self/status, limits with ulimit
+  skip_if(grepl("asan", Sys.getenv("LD_PRELOAD")), "memory figures under a sanitizer")
+  res <- limited_child_call(paste(
+    "mu <- matrix(0, 2e6, 2); invisible(gc()); before <- hwm();",
+    "x <- .Call('_Morvantiquelax_rtmvnorm', mu, diag(2), diag(2), matrix(-1, 1, 2),",
+    "matrix(1, 1, 2), matrix(0, 1, 2), 0, PACKAGE = 'Morvantiquelax');",
+    "c(dim(x), hwm() - before)"))
+  expect_identical(res$value[1:2], c(2e6, 2))
+  expect_lt(res$value[3], 1.5 * 2e6 * 2 * 8 / 2^20)
+})
