@@ -56,15 +56,15 @@ exp_rej <- function(a, b) {
 
 # The draws come back as a plain vector, one per element of `mean`.
 rtnormcpp <- function(mean, sd, lower, upper) {
-  # One draw with plain double arguments that pass every check below: the
-  # common call inside a sampler, checked in one expression.
-  # (is.finite() is FALSE for anything that is not a number.)
-  if (!(length(mean) == 1L && length(sd) == 1L && is.finite(mean) && is.finite(sd) && sd > 0 &&
-        !anyNA(lower) && !anyNA(upper))) {
+  # One draw with plain double arguments that pass every check below (the
+  # common call inside a sampler) is checked and drawn in one native step;
+  # for any other arguments that step returns NULL without drawing.
+  draws <- .Call(`_Morvantiquelax_rtnormcpp_single`, mean, sd, lower, upper)
+  if (is.null(draws)) {
     .check_rtnormcpp_args(mean, sd, lower, upper)
+    draws <- .Call(`_Morvantiquelax_rtnormcpp`, mean, sd, lower, upper)
+    dim(draws) <- NULL  # a plain vector, without a copy
   }
-  draws <- .Call(`_Morvantiquelax_rtnormcpp`, mean, sd, lower, upper)
-  dim(draws) <- NULL  # a plain vector, without a copy
   draws
 }
 

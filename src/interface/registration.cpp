@@ -17,6 +17,7 @@
 #include <R_ext/Rdynload.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstddef>
 #include <exception>
@@ -343,6 +344,34 @@ struct Routine<Row, std::index_sequence<I...>> {
 #undef MORVANTIQUELAX_ROUTINE
 #undef MORVANTIQUELAX_NAME_STRING
 
+// The R function rtnormcpp's common call, one draw inside a sampler, in one
+// step: when `mean` and `sd` are single finite doubles with sd > 0 and the
+// bounds are doubles without NA or NaN (none of the four with a class), the
+// draws of the entry point, as a plain vector.  For any other arguments it
+// returns NULL before drawing anything, and the R function runs its own
+// checks, with their messages, and then the entry point.
+bool plain_double(SEXP x) { return TYPEOF(x) == REALSXP && !OBJECT(x); }
+
+bool no_nan(SEXP x) {
+  const double* v = REAL(x);
+  for (R_xlen_t k = 0, n = XLENGTH(x); k < n; ++k) {
+    if (std::isnan(v[k])) return false;
+  }
+  return true;
+}
+
+SEXP rtnormcpp_single(SEXP mean, SEXP sd, SEXP lower, SEXP upper) {
+  if (!(plain_double(mean) && plain_double(sd) && plain_double(lower) && plain_double(upper) &&
+        XLENGTH(mean) == 1 && XLENGTH(sd) == 1 && std::isfinite(REAL(mean)[0]) &&
+        std::isfinite(REAL(sd)[0]) && REAL(sd)[0] > 0.0 && no_nan(lower) && no_nan(upper))) {
+    return R_NilValue;
+  }
+  SEXP draws = PROTECT(Routine<rtnormcpp_row>::entry(mean, sd, lower, upper));
+  Rf_setAttrib(draws, R_DimSymbol, R_NilValue);
+  UNPROTECT(1);
+  return draws;
+}
+
 // R keeps every native function as DL_FUNC; the cast goes through the
 // generic function type void (*)(void).
 template <typename Fn>
@@ -395,6 +424,7 @@ static const R_CallMethodDef call_entries[] = {
 #undef MORVANTIQUELAX_ROUTINE
     {"_Morvantiquelax_RcppExport_registerCCallable",
      native(&_Morvantiquelax_RcppExport_registerCCallable), 0},
+    {"_Morvantiquelax_rtnormcpp_single", native(&rtnormcpp_single), 4},
     {NULL, NULL, 0}};
 
 // Called from R_init_Morvantiquelax (init.cpp) when R loads the library.

@@ -1,10 +1,13 @@
 test_that("the registered entry points are exactly the routine table", {
+  # The routine table's 31 rows, the registration of the C-callables, and the
+  # one-step single draw of the R function rtnormcpp.
   routines <- getDLLRegisteredRoutines("Morvantiquelax")$.Call
-  expect_length(routines, 32)
-  expect_equal(names(routines)[c(1, 18, 31, 32)],
+  expect_length(routines, 33)
+  expect_equal(names(routines)[c(1, 18, 31, 32, 33)],
                c("_Morvantiquelax_orthogonal_complement_matrix_QK", "_Morvantiquelax_rtnormcpp",
                  "_Morvantiquelax_sample_variances_normal_gamma",
-                 "_Morvantiquelax_RcppExport_registerCCallable"))
+                 "_Morvantiquelax_RcppExport_registerCCallable",
+                 "_Morvantiquelax_rtnormcpp_single"))
   expect_equal(routines[["_Morvantiquelax_rtmvnorm"]]$numParameters, 7)
 })
 
@@ -187,11 +190,14 @@ test_that("the validator knows exactly the 31 signatures", {
 
 test_that("every routine's C-callable is published under its entry point's name", {
   routines <- getDLLRegisteredRoutines("Morvantiquelax")$.Call
-  names <- setdiff(names(routines), "_Morvantiquelax_RcppExport_registerCCallable")
+  names <- setdiff(names(routines), c("_Morvantiquelax_RcppExport_registerCCallable",
+                                      "_Morvantiquelax_rtnormcpp_single"))
   expect_length(names, 31)
   for (nm in c(names, "_Morvantiquelax_RcppExport_validate")) {
     expect_true(client_lookup(nm), label = nm)
   }
+  # The R function's one-step helper is not part of the C++ interface.
+  expect_error(client_lookup("_Morvantiquelax_rtnormcpp_single"), "not provided")
   # Calling the registration again is harmless and returns NULL.
   expect_null(.Call(`_Morvantiquelax_RcppExport_registerCCallable`))
   # A C-callable that is not one of the routines is not provided.

@@ -3,7 +3,8 @@ test_that("every routine gives its pinned values", {
   cases <- pinned_cases()
   # every registered routine has at least one case
   registered <- names(getDLLRegisteredRoutines("Morvantiquelax")$.Call)
-  registered <- sub("^_Morvantiquelax_", "", setdiff(registered, "_Morvantiquelax_RcppExport_registerCCallable"))
+  registered <- sub("^_Morvantiquelax_", "", setdiff(registered, c("_Morvantiquelax_RcppExport_registerCCallable",
+                                                               "_Morvantiquelax_rtnormcpp_single")))
   expect_setequal(unique(vapply(cases, `[[`, "", "name")), registered)
   for (case in cases) {
     label <- pinned_label(case)

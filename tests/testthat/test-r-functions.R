@@ -117,6 +117,31 @@ test_that("vectors are accepted where one row is meant; one draw comes back as a
   }
 })
 
+test_that("rtnormcpp's one-step single draw matches its checked path, draws and errors alike", {
+  # The checked path: the argument checks, then the entry point, dim dropped.
+  checked <- function(mean, sd, lower, upper) {
+    Morvantiquelax:::.check_rtnormcpp_args(mean, sd, lower, upper)
+    c(.Call(Morvantiquelax:::`_Morvantiquelax_rtnormcpp`, mean, sd, lower, upper))
+  }
+  outcome <- function(f, args) {
+    set.seed(41)
+    value <- tryCatch(do.call(f, args), error = conditionMessage)
+    list(value = value, next_uniform = runif(1))
+  }
+  cases <- list(
+    list(0, 1, -1, 1), list(0.5, 2, 3, Inf), list(-1, 0.5, -Inf, -3), list(0, 1, -Inf, Inf),
+    list(2, 1, 8, 8.1), list(0, 1, c(-1, 0), c(1, 2)), list(0L, 1, -1, 1),
+    list(structure(0, class = "myclass"), 1, -1, 1), list(matrix(0), matrix(1), -1, 1),
+    list(0, 0, -1, 1), list(0, -1, -1, 1), list(0, Inf, -1, 1), list(Inf, 1, -1, 1),
+    list(NA_real_, 1, -1, 1), list(0, 1, NA_real_, 1), list(0, 1, -1, NaN), list(0, 1, NA, 1),
+    list(0, 1, 1, 1), list(0, 1, 2, 1), list("0", 1, -1, 1), list(0, 1, numeric(0), 1))
+  for (args in cases) {
+    expect_identical(outcome(rtnormcpp, args), outcome(checked, args),
+                     label = paste("rtnormcpp", deparse(args)))
+  }
+  expect_null(dim(rtnormcpp(matrix(0), 1, -1, 1)))
+})
+
 test_that("arguments are checked before anything is drawn, with messages naming them", {
   s <- structural_args()
   S2 <- diag(2)
