@@ -14,7 +14,5 @@ rig2 <- function(n, numerator, df) {
   .check_numbers(n, "n", len = 1L, na = TRUE, whole = TRUE)
   .check_numbers(numerator, "numerator", len = 1L, finite = TRUE, lower = 0)
   .check_numbers(df, "df", len = 1L, finite = TRUE, lower = 0, strict = TRUE)
-  draws <- .Call(`_Morvantiquelax_rig2`, n, numerator, df)
-  dim(draws) <- NULL
-  draws
+  .Call(`_Morvantiquelax_rig2_vector`, n, numerator, df)
 }

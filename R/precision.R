@@ -26,8 +26,6 @@ rmvnorm1_precision_sampler <- function(location, precision_diag, precision_offdi
     .arg_error("location", sprintf("have the length of `precision_diag` (%d)",
                                    length(precision_diag)))
   }
-  draw <- .Call(`_Morvantiquelax_rmvnorm1_precision_sampler`, location, precision_diag,
-                precision_offdiag)
-  dim(draw) <- NULL
-  draw
+  .Call(`_Morvantiquelax_rmvnorm1_precision_sampler_vector`, location, precision_diag,
+        precision_offdiag)
 }

@@ -62,8 +62,7 @@ rtnormcpp <- function(mean, sd, lower, upper) {
   draws <- .Call(`_Morvantiquelax_rtnormcpp_single`, mean, sd, lower, upper)
   if (is.null(draws)) {
     .check_rtnormcpp_args(mean, sd, lower, upper)
-    draws <- .Call(`_Morvantiquelax_rtnormcpp`, mean, sd, lower, upper)
-    dim(draws) <- NULL  # a plain vector, without a copy
+    draws <- .Call(`_Morvantiquelax_rtnormcpp_vector`, mean, sd, lower, upper)
   }
   draws
 }
@@ -75,10 +74,10 @@ rtnormcpp <- function(mean, sd, lower, upper) {
   # An infinite mean leaves no finite point of the standardised interval (with
   # a finite upper bound and mean = +Inf the normal proposal never accepts);
   # NaN means or bounds would compare false everywhere and give draws from
-  # the wrong interval.  One pass over `mean`, allocating nothing of its
-  # length, when all is well.
+  # the wrong interval.  Two passes over `mean` (min and max), copying and
+  # allocating nothing of its length, when all is well.
   if ((is.numeric(mean) || is.logical(mean)) && length(mean) &&
-      !all(is.finite(range(mean)))) {
+      !(is.finite(min(mean)) && is.finite(max(mean)))) {
     if (anyNA(mean)) .arg_error("mean", "not contain NA or NaN")
     stop("`mean` must not contain infinite values", call. = FALSE)
   }

@@ -328,6 +328,17 @@ struct Routine<Row, std::index_sequence<I...>> {
     UNPROTECT(1);
     return result;
   }
+
+  // .Call entry point for an R function that returns a vector result as a
+  // plain vector.  Dropping the n x 1 matrix's dimensions in R would copy the
+  // draws: byte-compiled R code treats a .Call result held in a variable as
+  // possibly shared.  Here the result is not yet visible to R.
+  static SEXP entry_vector(sexp_t<I>... a) {
+    SEXP result = PROTECT(entry(a...));
+    Rf_setAttrib(result, R_DimSymbol, R_NilValue);
+    UNPROTECT(1);
+    return result;
+  }
 };
 
 // One row type per routine: the routine, its parameter names and its
@@ -366,10 +377,7 @@ SEXP rtnormcpp_single(SEXP mean, SEXP sd, SEXP lower, SEXP upper) {
         std::isfinite(REAL(sd)[0]) && REAL(sd)[0] > 0.0 && no_nan(lower) && no_nan(upper))) {
     return R_NilValue;
   }
-  SEXP draws = PROTECT(Routine<rtnormcpp_row>::entry(mean, sd, lower, upper));
-  Rf_setAttrib(draws, R_DimSymbol, R_NilValue);
-  UNPROTECT(1);
-  return draws;
+  return Routine<rtnormcpp_row>::entry_vector(mean, sd, lower, upper);
 }
 
 // R keeps every native function as DL_FUNC; the cast goes through the
@@ -424,6 +432,14 @@ static const R_CallMethodDef call_entries[] = {
 #undef MORVANTIQUELAX_ROUTINE
     {"_Morvantiquelax_RcppExport_registerCCallable",
      native(&_Morvantiquelax_RcppExport_registerCCallable), 0},
+    // For the R functions: plain-vector results, and rtnormcpp's single draw.
+#define MORVANTIQUELAX_VECTOR_ENTRY(name)                                                    \
+  {"_Morvantiquelax_" #name "_vector", native(&Routine<name##_row>::entry_vector), \
+   Routine<name##_row>::arity},
+    MORVANTIQUELAX_VECTOR_ENTRY(rtnormcpp)
+    MORVANTIQUELAX_VECTOR_ENTRY(rig2)
+    MORVANTIQUELAX_VECTOR_ENTRY(rmvnorm1_precision_sampler)
+#undef MORVANTIQUELAX_VECTOR_ENTRY
     {"_Morvantiquelax_rtnormcpp_single", native(&rtnormcpp_single), 4},
     {NULL, NULL, 0}};
 

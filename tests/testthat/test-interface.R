@@ -1,14 +1,25 @@
 test_that("the registered entry points are exactly the routine table", {
   # The routine table's 31 rows, the registration of the C-callables, and the
-  # one-step single draw of the R function rtnormcpp.
+  # entry points of the R functions.
   routines <- getDLLRegisteredRoutines("Morvantiquelax")$.Call
-  expect_length(routines, 33)
-  expect_equal(names(routines)[c(1, 18, 31, 32, 33)],
+  expect_length(routines, 36)
+  expect_equal(names(routines)[c(1, 18, 31, 32)],
                c("_Morvantiquelax_orthogonal_complement_matrix_QK", "_Morvantiquelax_rtnormcpp",
                  "_Morvantiquelax_sample_variances_normal_gamma",
-                 "_Morvantiquelax_RcppExport_registerCCallable",
-                 "_Morvantiquelax_rtnormcpp_single"))
+                 "_Morvantiquelax_RcppExport_registerCCallable"))
+  expect_equal(names(routines)[33:36], r_function_entries)
   expect_equal(routines[["_Morvantiquelax_rtmvnorm"]]$numParameters, 7)
+  # A plain-vector entry draws what its routine's entry point draws.
+  for (call in list(list("rtnormcpp", 1:3, 1, 0, 2), list("rig2", 4, 2, 3),
+                    list("rmvnorm1_precision_sampler", c(1, 2), c(2, 2), -0.5))) {
+    args <- call[-1]
+    set.seed(5)
+    matrix_form <- do.call(.Call, c(list(routines[[paste0("_Morvantiquelax_", call[[1]])]]), args))
+    set.seed(5)
+    vector_form <- do.call(.Call, c(list(routines[[paste0("_Morvantiquelax_", call[[1]], "_vector")]]),
+                                    args))
+    expect_identical(vector_form, c(matrix_form), label = call[[1]])
+  }
 })
 
 # ---- entry points ---------------------------------------------------------------
@@ -191,13 +202,13 @@ test_that("the validator knows exactly the 31 signatures", {
 test_that("every routine's C-callable is published under its entry point's name", {
   routines <- getDLLRegisteredRoutines("Morvantiquelax")$.Call
   names <- setdiff(names(routines), c("_Morvantiquelax_RcppExport_registerCCallable",
-                                      "_Morvantiquelax_rtnormcpp_single"))
+                                      r_function_entries))
   expect_length(names, 31)
   for (nm in c(names, "_Morvantiquelax_RcppExport_validate")) {
     expect_true(client_lookup(nm), label = nm)
   }
-  # The R function's one-step helper is not part of the C++ interface.
-  expect_error(client_lookup("_Morvantiquelax_rtnormcpp_single"), "not provided")
+  # The R functions' own entry points are not part of the C++ interface.
+  for (nm in r_function_entries) expect_error(client_lookup(nm), "not provided", label = nm)
   # Calling the registration again is harmless and returns NULL.
   expect_null(.Call(`_Morvantiquelax_RcppExport_registerCCallable`))
   # A C-callable that is not one of the routines is not provided.

@@ -4,7 +4,7 @@ test_that("every routine gives its pinned values", {
   # every registered routine has at least one case
   registered <- names(getDLLRegisteredRoutines("Morvantiquelax")$.Call)
   registered <- sub("^_Morvantiquelax_", "", setdiff(registered, c("_Morvantiquelax_RcppExport_registerCCallable",
-                                                               "_Morvantiquelax_rtnormcpp_single")))
+                                                               r_function_entries)))
   expect_setequal(unique(vapply(cases, `[[`, "", "name")), registered)
   for (case in cases) {
     label <- pinned_label(case)
