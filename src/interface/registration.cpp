@@ -177,6 +177,11 @@ SEXP result_to_r(const Result& result, const result_offer& offer) {
   if constexpr (std::is_same_v<Result, double>) {
     return Rf_ScalarReal(result);
   } else if constexpr (std::is_same_v<Result, arma::vec>) {
+    // The routine's result lies in the R matrix it was offered: return that.
+    if (offer.object != R_NilValue && result.memptr() == REAL(offer.object) &&
+        result.n_elem == static_cast<arma::uword>(XLENGTH(offer.object))) {
+      return offer.object;
+    }
     if (result.n_elem > 0x7FFFFFFFu) return Rcpp::wrap(result);
     SEXP out = Rf_allocMatrix(REALSXP, static_cast<int>(result.n_elem), 1);
     std::copy(result.memptr(), result.memptr() + result.n_elem, REAL(out));
@@ -248,8 +253,9 @@ struct Routine<Row, std::index_sequence<I...>> {
   template <std::size_t K>
   using param_t = std::tuple_element_t<K, typename sig::args>;
 
-  // A matrix result can be written straight into an R matrix.
-  static constexpr bool offers_storage = std::is_same_v<Result, arma::mat>;
+  // A matrix or vector result can be written straight into an R matrix.
+  static constexpr bool offers_storage =
+      std::is_same_v<Result, arma::mat> || std::is_same_v<Result, arma::vec>;
 
   // Everything a call owns lives here, in the guarded body's frame.
   struct Call {
@@ -398,20 +404,36 @@ int validate_signature(const char* signature) {
 
 }  // namespace
 
-arma::mat morvantiquelax::result_matrix(arma::uword n_rows, arma::uword n_cols) {
+namespace {
+
+// The offered R matrix, n_rows x n_cols, when the running call has an open
+// offer and R can hold such a matrix; otherwise NULL.
+double* take_offer(arma::uword n_rows, arma::uword n_cols) {
   result_offer* offer = current_offer;
   if (offer == nullptr || !offer->open || n_rows == 0 || n_cols == 0 ||
       n_rows > 0x7FFFFFFFu || n_cols > 0x7FFFFFFFu ||
       static_cast<double>(n_rows) * static_cast<double>(n_cols) > static_cast<double>(R_XLEN_T_MAX)) {
-    return arma::mat(n_rows, n_cols, arma::fill::none);
+    return nullptr;
   }
   offer->open = false;
   SEXP object = Rf_allocMatrix(REALSXP, static_cast<int>(n_rows), static_cast<int>(n_cols));
   REPROTECT(object, offer->index);
   offer->object = object;
-  // Laid over the R matrix's memory, not owning it (and not bound to it:
-  // a change of size gives the matrix memory of its own).
-  return arma::mat(REAL(object), n_rows, n_cols, false, false);
+  return REAL(object);
+}
+
+}  // namespace
+
+// Laid over the R matrix's memory, not owning it (and not bound to it: a
+// change of size gives the matrix memory of its own).
+arma::mat morvantiquelax::result_matrix(arma::uword n_rows, arma::uword n_cols) {
+  if (double* memory = take_offer(n_rows, n_cols)) return arma::mat(memory, n_rows, n_cols, false, false);
+  return arma::mat(n_rows, n_cols, arma::fill::none);
+}
+
+arma::vec morvantiquelax::result_vector(arma::uword n_elem) {
+  if (double* memory = take_offer(n_elem, 1)) return arma::vec(memory, n_elem, false, false);
+  return arma::vec(n_elem, arma::fill::none);
 }
 
 extern "C" SEXP _Morvantiquelax_RcppExport_registerCCallable() {

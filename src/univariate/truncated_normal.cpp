@@ -23,6 +23,7 @@
 // falls between them; the decision is always the one exp itself gives.
 #include "routines/univariate.h"
 #include "truncated_normal_internal.h"
+#include "result_storage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,7 +153,8 @@ arma::vec rtnormcpp(const arma::vec& mean, const double sd, const arma::vec& low
     if (lo_mem[i] >= up_mem[i]) Rcpp::stop(morvantiquelax::msg_lower_not_below_upper);
   }
 
-  arma::vec result(n);
+  // Every element is written below.
+  arma::vec result = morvantiquelax::result_vector(n);
   double* out = result.memptr();
   const bool per_element = (m == n);
 

@@ -395,3 +395,19 @@ test_that("the elementary samplers refuse intervals their proposal almost never 
     expect_true(x >= case[[2]] && x <= case[[3]], label = label)
   }
 })
+
+test_that("the draws are written straight into the returned vector", {
+  # One result's worth of memory: four million draws (30.5 MB) raise the
+  # resident peak by less than one and a half results, through the entry
+  # point and through the R function alike.
+  skip_on_os(c("windows", "mac", "solaris"))  # reads /proc/self/status, limits with ulimit
+  skip_if(grepl("asan", Sys.getenv("LD_PRELOAD")), "memory figures under a sanitizer")
+  for (call in c(".Call('_Morvantiquelax_rtnormcpp', mu, 1, -1, 1, PACKAGE = 'Morvantiquelax')",
+                 "rtnormcpp(mu, 1, -1, 1)")) {
+    res <- limited_child_call(paste(
+      "mu <- numeric(4e6); invisible(gc()); before <- hwm();",
+      "x <- ", call, "; c(length(x), hwm() - before)"))
+    expect_identical(res$value[1], 4e6, label = call)
+    expect_lt(res$value[2], 1.5 * 4e6 * 8 / 2^20, label = call)
+  }
+})
