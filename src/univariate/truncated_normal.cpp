@@ -26,6 +26,7 @@
 #include "result_storage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -130,6 +131,52 @@ double exp_rej(const double a, const double b) {
   return exponential_until(a, b, lambda);
 }
 
+namespace {
+
+// `count` elements that share one normal or half-normal plan (the same
+// interval and mean): each takes proposals from R's stream until one is
+// accepted, exactly as draw_element does element after element.  The
+// proposals are drawn in batches of at most as many as elements remain, so
+// that no batch draws a normal the elements would not have used (every
+// element uses at least one); within a batch the proposals are drawn one
+// after another without a test between them, and the accepted ones are
+// kept in order without a branch.
+void normal_run(const plan& p, double mean, double sd, double lo, double up, double* out,
+                arma::uword count) {
+  constexpr arma::uword batch = 256;
+  double proposal[batch];
+  const bool half = p.kind == plan::halfnormal;
+  arma::uword done = 0;
+  std::uint64_t drawn = 0;
+  while (done < count) {
+    const arma::uword k = std::min(batch, count - done);
+    for (arma::uword i = 0; i < k; ++i) proposal[i] = draw_normal();
+    if (half) {
+      for (arma::uword i = 0; i < k; ++i) proposal[i] = std::fabs(proposal[i]);
+    }
+    for (arma::uword i = 0; i < k; ++i) {
+      const double z = proposal[i];
+      out[done] = z;
+      done += !(p.a > z || z > p.b);
+    }
+    // A poll once in 2^16 proposals, as in the one-element loops.
+    drawn += k;
+    if ((drawn & 0xFFFFu) < k && drawn >= 0x10000u) Rcpp::checkUserInterrupt();
+  }
+  for (arma::uword i = 0; i < count; ++i) {
+    const double z = p.negate ? -out[i] : out[i];
+    double x = z * sd + mean;
+    if (x < lo) {
+      x = lo;
+    } else if (x > up) {
+      x = up;
+    }
+    out[i] = x;
+  }
+}
+
+}  // namespace
+
 arma::vec rtnormcpp(const arma::vec& mean, const double sd, const arma::vec& lower,
                     const arma::vec& upper) {
   const arma::uword n = mean.n_elem;
@@ -191,6 +238,22 @@ arma::vec rtnormcpp(const arma::vec& mean, const double sd, const arma::vec& low
       last_up = up;
       last_mu = mj;
       have_plan = true;
+    }
+    if (p.kind == plan::normal || p.kind == plan::halfnormal) {
+      // A run of elements with this interval and mean, up to the end of
+      // the polling block, drawn together.
+      const arma::uword block_end = std::min(n, (j / block + 1) * block);
+      arma::uword end = j + 1;
+      if (!per_element) {
+        while (end < block_end && mu[end] == mj) ++end;
+      } else {
+        while (end < block_end && mu[end] == mj && lo_mem[end] == lo && up_mem[end] == up) ++end;
+      }
+      if (end - j > 1) {
+        normal_run(p, mj, sd, lo, up, out + j, end - j);
+        j = end - 1;
+        continue;
+      }
     }
     out[j] = draw_element(p, mj, sd, lo, up);
   }

@@ -411,3 +411,34 @@ test_that("the draws are written straight into the returned vector", {
     expect_lt(res$value[2], 1.5 * 4e6 * 8 / 2^20, label = call)
   }
 })
+
+test_that("elements sharing an interval and mean draw what they draw one call at a time", {
+  # Runs of elements with a normal or half-normal proposal are drawn
+  # together; one call per element takes the one-element path.  Same draws,
+  # same stream afterwards, across batch and polling-block boundaries.
+  one_by_one <- function(mean, sd, lower, upper) {
+    lower <- rep_len(lower, length(mean))
+    upper <- rep_len(upper, length(mean))
+    vapply(seq_along(mean), function(i) rtnormcpp(mean[i], sd, lower[i], upper[i]), 0)
+  }
+  cases <- list(
+    normal = list(numeric(700), 1, -0.5, Inf),
+    mirrored = list(numeric(300), 2, -Inf, 0.5),
+    half_normal = list(numeric(600), 1, 0.1, Inf),
+    two_sided = list(numeric(513), 1, -1, 5),
+    mirrored_half = list(rep(1, 257), 1, -4, 0.9),
+    mixed_means = list(rep(c(0, 0, 0, 1, 1, 0.5, 2), 40), 1, -0.5, 3),
+    per_element = list(rep(0, 9), 1, c(-1, -1, -1, 0.1, 0.1, -2, -2, -2, -2),
+                       c(5, 5, 5, Inf, Inf, 3, 3, 3, 9)),
+    past_polling_block = list(numeric(65540), 1, -0.5, Inf))
+  for (name in names(cases)) {
+    args <- cases[[name]]
+    set.seed(61)
+    together <- do.call(rtnormcpp, args)
+    after_together <- runif(1)
+    set.seed(61)
+    single <- do.call(one_by_one, args)
+    expect_identical(together, single, label = name)
+    expect_identical(after_together, runif(1), label = paste(name, "stream"))
+  }
+})
