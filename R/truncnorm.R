@@ -56,10 +56,10 @@ exp_rej <- function(a, b) {
 
 # The draws come back as a plain vector, one per element of `mean`.
 rtnormcpp <- function(mean, sd, lower, upper) {
-  # One draw with plain double arguments that pass every check below (the
-  # common call inside a sampler) is checked and drawn in one native step;
+  # Plain double arguments that pass every check below (the common call, in
+  # a sampler or for many draws) are checked and drawn in one native step;
   # for any other arguments that step returns NULL without drawing.
-  draws <- .Call(`_Morvantiquelax_rtnormcpp_single`, mean, sd, lower, upper)
+  draws <- .Call(`_Morvantiquelax_rtnormcpp_checked`, mean, sd, lower, upper)
   if (is.null(draws)) {
     .check_rtnormcpp_args(mean, sd, lower, upper)
     draws <- .Call(`_Morvantiquelax_rtnormcpp_vector`, mean, sd, lower, upper)

@@ -122,7 +122,7 @@ templates <- list(
   exp_rej = function(n) list(1, 3),
   rtnormcpp = function(n) list(rnorm(n), 1, rep(-1, n), rep(1, n)),
   rtnormcpp_vector = function(n) list(rnorm(n), 1, rep(-1, n), rep(1, n)),
-  rtnormcpp_single = function(n) list(rnorm(1), 1, -1, 1),
+  rtnormcpp_checked = function(n) list(rnorm(n), 1, -1, 1),
   rtmvnorm = function(n) list(matrix(0, 2, n), diag(n), diag(n), matrix(-1, 2, n), matrix(1, 2, n),
                               matrix(0, 1, n), 2),
   validate_dimensions = function(n) list(diag(n), rep(0, n), rep(0, n), diag(n), rep(1, n)),

@@ -361,26 +361,41 @@ struct Routine<Row, std::index_sequence<I...>> {
 #undef MORVANTIQUELAX_ROUTINE
 #undef MORVANTIQUELAX_NAME_STRING
 
-// The R function rtnormcpp's common call, one draw inside a sampler, in one
-// step: when `mean` and `sd` are single finite doubles with sd > 0 and the
-// bounds are doubles without NA or NaN (none of the four with a class), the
-// draws of the entry point, as a plain vector.  For any other arguments it
-// returns NULL before drawing anything, and the R function runs its own
-// checks, with their messages, and then the entry point.
+// The R function rtnormcpp's checks and draws in one step, for plain double
+// arguments (none of the four with a class): when `mean` is not empty and
+// all finite, `sd` is a single finite number above 0 and the bounds hold no
+// NA or NaN, the draws of the entry point, as a plain vector.  For any other
+// arguments it returns NULL before drawing anything, and the R function runs
+// its own checks, with their messages, and then the entry point.
 bool plain_double(SEXP x) { return TYPEOF(x) == REALSXP && !OBJECT(x); }
+
+// x - x is NaN exactly when x is infinite or NaN; four sums side by side.
+bool all_finite(SEXP x) {
+  const double* v = REAL(x);
+  const R_xlen_t n = XLENGTH(x);
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  R_xlen_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    s0 += v[k] - v[k];
+    s1 += v[k + 1] - v[k + 1];
+    s2 += v[k + 2] - v[k + 2];
+    s3 += v[k + 3] - v[k + 3];
+  }
+  for (; k < n; ++k) s0 += v[k] - v[k];
+  return (s0 + s1) + (s2 + s3) == 0.0;
+}
 
 bool no_nan(SEXP x) {
   const double* v = REAL(x);
-  for (R_xlen_t k = 0, n = XLENGTH(x); k < n; ++k) {
-    if (std::isnan(v[k])) return false;
-  }
-  return true;
+  bool nan = false;
+  for (R_xlen_t k = 0, n = XLENGTH(x); k < n; ++k) nan |= std::isnan(v[k]);
+  return !nan;
 }
 
-SEXP rtnormcpp_single(SEXP mean, SEXP sd, SEXP lower, SEXP upper) {
+SEXP rtnormcpp_checked(SEXP mean, SEXP sd, SEXP lower, SEXP upper) {
   if (!(plain_double(mean) && plain_double(sd) && plain_double(lower) && plain_double(upper) &&
-        XLENGTH(mean) == 1 && XLENGTH(sd) == 1 && std::isfinite(REAL(mean)[0]) &&
-        std::isfinite(REAL(sd)[0]) && REAL(sd)[0] > 0.0 && no_nan(lower) && no_nan(upper))) {
+        XLENGTH(mean) > 0 && XLENGTH(sd) == 1 && std::isfinite(REAL(sd)[0]) &&
+        REAL(sd)[0] > 0.0 && all_finite(mean) && no_nan(lower) && no_nan(upper))) {
     return R_NilValue;
   }
   return Routine<rtnormcpp_row>::entry_vector(mean, sd, lower, upper);
@@ -454,7 +469,8 @@ static const R_CallMethodDef call_entries[] = {
 #undef MORVANTIQUELAX_ROUTINE
     {"_Morvantiquelax_RcppExport_registerCCallable",
      native(&_Morvantiquelax_RcppExport_registerCCallable), 0},
-    // For the R functions: plain-vector results, and rtnormcpp's single draw.
+    // For the R functions: plain-vector results, and rtnormcpp's checks and
+    // draws in one step.
 #define MORVANTIQUELAX_VECTOR_ENTRY(name)                                                    \
   {"_Morvantiquelax_" #name "_vector", native(&Routine<name##_row>::entry_vector), \
    Routine<name##_row>::arity},
@@ -462,7 +478,7 @@ static const R_CallMethodDef call_entries[] = {
     MORVANTIQUELAX_VECTOR_ENTRY(rig2)
     MORVANTIQUELAX_VECTOR_ENTRY(rmvnorm1_precision_sampler)
 #undef MORVANTIQUELAX_VECTOR_ENTRY
-    {"_Morvantiquelax_rtnormcpp_single", native(&rtnormcpp_single), 4},
+    {"_Morvantiquelax_rtnormcpp_checked", native(&rtnormcpp_checked), 4},
     {NULL, NULL, 0}};
 
 // Called from R_init_Morvantiquelax (init.cpp) when R loads the library.

@@ -117,7 +117,7 @@ test_that("vectors are accepted where one row is meant; one draw comes back as a
   }
 })
 
-test_that("rtnormcpp's one-step single draw matches its checked path, draws and errors alike", {
+test_that("rtnormcpp's one-step check and draw matches its checked path, draws and errors alike", {
   # The checked path: the argument checks, then the entry point, dim dropped.
   checked <- function(mean, sd, lower, upper) {
     Morvantiquelax:::.check_rtnormcpp_args(mean, sd, lower, upper)
@@ -134,7 +134,11 @@ test_that("rtnormcpp's one-step single draw matches its checked path, draws and 
     list(structure(0, class = "myclass"), 1, -1, 1), list(matrix(0), matrix(1), -1, 1),
     list(0, 0, -1, 1), list(0, -1, -1, 1), list(0, Inf, -1, 1), list(Inf, 1, -1, 1),
     list(NA_real_, 1, -1, 1), list(0, 1, NA_real_, 1), list(0, 1, -1, NaN), list(0, 1, NA, 1),
-    list(0, 1, 1, 1), list(0, 1, 2, 1), list("0", 1, -1, 1), list(0, 1, numeric(0), 1))
+    list(0, 1, 1, 1), list(0, 1, 2, 1), list("0", 1, -1, 1), list(0, 1, numeric(0), 1),
+    list(numeric(7), 1, -0.5, Inf), list(c(0, 1, 2), 2, c(-1, 0, 1), c(1, 2, 3)),
+    list(c(0, 1, Inf), 1, -1, 1), list(c(0, -Inf, 1, 2, 3), 1, -1, 1), list(c(0, NaN), 1, -1, 1),
+    list(c(NA, 0, 0, 0, 0), 1, -1, 1), list(numeric(0), 1, -1, 1), list(c(0, 0), c(1, 2), -1, 1),
+    list(c(0, 0), 1, c(-1, NA), 1), list(1:3 + 0.5, 1, -1, Inf))
   for (args in cases) {
     expect_identical(outcome(rtnormcpp, args), outcome(checked, args),
                      label = paste("rtnormcpp", deparse(args)))
