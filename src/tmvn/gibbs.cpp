@@ -254,20 +254,20 @@ void gibbs_sweep(sweep_context& ctx, const arma::vec& a, const arma::vec& b, arm
   }
 }
 
-// Row r of `result` = (L z + mu)': the column-by-column sums of the
-// matrix-vector product, skipping the zeros above the diagonal of the lower
-// triangular L, then the mean.  x is scratch of length p.
+// Row r of `result` = (L z + mu)': each element the sum over the lower
+// triangle of L's row, from 0 in the order of the columns, as the
+// column-by-column product accumulates it, then the mean.  The sums are kept
+// in registers.
 inline void store_state(const arma::mat& L, const arma::vec& z, const arma::vec& mu,
-                        arma::vec& x, arma::mat& result, arma::uword r) {
+                        arma::mat& result, arma::uword r) {
   const arma::uword p = L.n_rows;
-  double* xm = x.memptr();
-  for (arma::uword j = 0; j < p; ++j) xm[j] = 0.0;
-  for (arma::uword k = 0; k < p; ++k) {
-    const double* col = L.colptr(k);
-    const double zk = z[k];
-    for (arma::uword j = k; j < p; ++j) xm[j] += col[j] * zk;
+  const double* Lm = L.memptr();
+  const double* zm = z.memptr();
+  for (arma::uword j = 0; j < p; ++j) {
+    double x = 0.0;
+    for (arma::uword k = 0; k <= j; ++k) x += Lm[j + k * p] * zm[k];
+    result.at(r, j) = x + mu[j];
   }
-  for (arma::uword j = 0; j < p; ++j) result.at(r, j) = xm[j] + mu[j];
 }
 
 // At most one row, or every element equal to the one above it (NaN != NaN,
@@ -389,11 +389,10 @@ arma::mat rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arm
     const arma::vec a = lower.row(0).t() - Dmu;
     const arma::vec b = upper.row(0).t() - Dmu;
     arma::vec z = arma::solve(L, X0.row(0).t() - mu);
-    arma::vec x(p);
     const std::uint64_t total = burn + N;
     for (std::uint64_t sweep = 0; sweep < total; ++sweep) {
       gibbs_sweep(ctx, a, b, z);
-      if (sweep >= burn) store_state(L, z, mu, x, result, static_cast<arma::uword>(sweep - burn));
+      if (sweep >= burn) store_state(L, z, mu, result, static_cast<arma::uword>(sweep - burn));
       poll_interrupt(sweep);
     }
     return result;
@@ -403,7 +402,6 @@ arma::mat rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arm
   const bool shared_bounds = (lower.n_rows == 1);
   const std::uint64_t total = burn + 1;
   arma::vec lo, up, x0;
-  arma::vec x(p);
   if (shared_bounds) {
     lo = lower.row(0).t();
     up = upper.row(0).t();
@@ -425,7 +423,7 @@ arma::mat rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arm
       gibbs_sweep(ctx, a, b, z);
       poll_interrupt(sweeps_done++);
     }
-    store_state(L, z, mu, x, result, k);
+    store_state(L, z, mu, result, k);
   }
   return result;
 }
