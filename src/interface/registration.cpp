@@ -273,9 +273,9 @@ struct Routine<Row, std::index_sequence<I...>> {
   // exceptions must not cross R's frames, so they are caught here and
   // rethrown by the guarded body.
   //
-  // A routine with a matrix result is offered an R matrix for it while it
-  // runs.  An R jump restores R's protection stack by itself; the other
-  // paths release the offer's place on it here.
+  // A routine with a matrix or vector result is offered an R matrix for it
+  // while it runs.  An R jump restores R's protection stack by itself; the
+  // other paths release the offer's place on it here.
   static SEXP convert_and_call(void* data) {
     Call& call = *static_cast<Call*>(data);
     if constexpr (offers_storage) PROTECT_WITH_INDEX(R_NilValue, &call.offer.index);
