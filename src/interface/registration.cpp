@@ -15,6 +15,9 @@
 #include "result_storage.h"
 
 #include <R_ext/Rdynload.h>
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -155,6 +158,7 @@ struct result_offer {
   PROTECT_INDEX index;
   SEXP object = R_NilValue;  // the matrix handed out, if any
   bool open = false;         // not handed out yet
+  bool vector = false;       // the routine's result is a vector (else a matrix)
 };
 thread_local result_offer* current_offer = nullptr;
 
@@ -210,6 +214,20 @@ SEXP result_to_r(const Result& result, const result_offer& offer) {
 // call the two allocations of a fresh token.
 SEXP kept_token = nullptr;
 
+// The same for the allocation of an offered result, which runs inside a
+// call's protection and whose failure the call catches as a C++ exception:
+// the call's protection then ends normally and writes its result into its
+// own token, so the allocation's jump must be held in another one.
+SEXP kept_allocation_token = nullptr;
+
+void ensure_token(SEXP& kept) {
+  if (kept == nullptr) {
+    SEXP token = R_MakeUnwindCont();
+    R_PreserveObject(token);
+    kept = token;
+  }
+}
+
 struct jump_target {
   std::jmp_buf buffer;
 };
@@ -218,18 +236,15 @@ void jump_back(void* data, Rboolean jump) {
   if (jump) std::longjmp(static_cast<jump_target*>(data)->buffer, 1);
 }
 
-SEXP unwind_protect(SEXP (*fn)(void*), void* data) {
-  if (kept_token == nullptr) {
-    kept_token = R_MakeUnwindCont();
-    R_PreserveObject(kept_token);
-  }
-  SEXP token = kept_token;
+SEXP unwind_protect(SEXP (*fn)(void*), void* data, SEXP& kept = kept_token) {
+  ensure_token(kept);
+  SEXP token = kept;
   jump_target target;
   if (setjmp(target.buffer)) {
     // The token holds R's jump and must stay preserved until Rcpp resumes it.
     // A call nested in this one may already have handed it on.
-    if (token == kept_token) {
-      kept_token = nullptr;
+    if (token == kept) {
+      kept = nullptr;
     } else {
       R_PreserveObject(token);
     }
@@ -278,7 +293,11 @@ struct Routine<Row, std::index_sequence<I...>> {
   // other paths release the offer's place on it here.
   static SEXP convert_and_call(void* data) {
     Call& call = *static_cast<Call*>(data);
-    if constexpr (offers_storage) PROTECT_WITH_INDEX(R_NilValue, &call.offer.index);
+    if constexpr (offers_storage) {
+      // Made here, where an R error unwinds no C++ object, not in the routine.
+      ensure_token(kept_allocation_token);
+      PROTECT_WITH_INDEX(R_NilValue, &call.offer.index);
+    }
     try {
       (std::get<I>(call.slots).convert(call.args[I], Row::parameters[I]), ...);
       if constexpr (std::is_void_v<Result>) {
@@ -286,6 +305,7 @@ struct Routine<Row, std::index_sequence<I...>> {
         return R_NilValue;
       } else {
         call.offer.open = offers_storage;
+        call.offer.vector = std::is_same_v<Result, arma::vec>;
         call.result.emplace(Row::fn(std::get<I>(call.slots).get()...));
         call.offer.open = false;
         SEXP out = result_to_r(*call.result, call.offer);
@@ -421,17 +441,37 @@ int validate_signature(const char* signature) {
 
 namespace {
 
+// Results smaller than this many elements are copied: the copy costs less
+// than the bookkeeping of an offer.
+constexpr double smallest_offered = 4096.0;
+
+struct matrix_size {
+  int n_rows, n_cols;
+};
+
+SEXP allocate_matrix(void* data) {
+  const matrix_size& size = *static_cast<const matrix_size*>(data);
+  return Rf_allocMatrix(REALSXP, size.n_rows, size.n_cols);
+}
+
 // The offered R matrix, n_rows x n_cols, when the running call has an open
-// offer and R can hold such a matrix; otherwise NULL.
-double* take_offer(arma::uword n_rows, arma::uword n_cols) {
+// offer for a result of this kind (vector or matrix), outside any OpenMP
+// parallel region, and the size is one R can hold and worth the offer;
+// otherwise NULL.  A failing allocation (R's error) arrives as a C++
+// exception, so that the routine's own objects are released on the way out.
+double* take_offer(arma::uword n_rows, arma::uword n_cols, bool vector) {
   result_offer* offer = current_offer;
-  if (offer == nullptr || !offer->open || n_rows == 0 || n_cols == 0 ||
-      n_rows > 0x7FFFFFFFu || n_cols > 0x7FFFFFFFu ||
-      static_cast<double>(n_rows) * static_cast<double>(n_cols) > static_cast<double>(R_XLEN_T_MAX)) {
+  const double size = static_cast<double>(n_rows) * static_cast<double>(n_cols);
+  if (offer == nullptr || !offer->open || offer->vector != vector || size < smallest_offered ||
+      n_rows > 0x7FFFFFFFu || n_cols > 0x7FFFFFFFu || size > static_cast<double>(R_XLEN_T_MAX)) {
     return nullptr;
   }
+#ifdef _OPENMP
+  if (omp_in_parallel()) return nullptr;
+#endif
   offer->open = false;
-  SEXP object = Rf_allocMatrix(REALSXP, static_cast<int>(n_rows), static_cast<int>(n_cols));
+  matrix_size dims{static_cast<int>(n_rows), static_cast<int>(n_cols)};
+  SEXP object = unwind_protect(&allocate_matrix, &dims, kept_allocation_token);
   REPROTECT(object, offer->index);
   offer->object = object;
   return REAL(object);
@@ -442,12 +482,14 @@ double* take_offer(arma::uword n_rows, arma::uword n_cols) {
 // Laid over the R matrix's memory, not owning it (and not bound to it: a
 // change of size gives the matrix memory of its own).
 arma::mat morvantiquelax::result_matrix(arma::uword n_rows, arma::uword n_cols) {
-  if (double* memory = take_offer(n_rows, n_cols)) return arma::mat(memory, n_rows, n_cols, false, false);
+  if (double* memory = take_offer(n_rows, n_cols, false)) {
+    return arma::mat(memory, n_rows, n_cols, false, false);
+  }
   return arma::mat(n_rows, n_cols, arma::fill::none);
 }
 
 arma::vec morvantiquelax::result_vector(arma::uword n_elem) {
-  if (double* memory = take_offer(n_elem, 1)) return arma::vec(memory, n_elem, false, false);
+  if (double* memory = take_offer(n_elem, 1, true)) return arma::vec(memory, n_elem, false, false);
   return arma::vec(n_elem, arma::fill::none);
 }
 

@@ -292,28 +292,32 @@ inline void poll_interrupt(std::uint64_t sweep) {
 arma::mat univariate_draws(const arma::mat& mean, const arma::mat& covariance, const arma::mat& D,
                            const arma::mat& lower, const arma::mat& upper) {
   const arma::uword N = mean.n_rows;
-  arma::mat result(N, 1, arma::fill::zeros);
   const double d = D(0, 0);
   // A binding constraint needs a spread to truncate: with a zero, negative,
   // infinite or NaN variance the draw would have no law on the interval.
   if ((d > 0.0 || d < 0.0) && !(covariance(0, 0) > 0.0 && std::isfinite(covariance(0, 0)))) {
     Rcpp::stop("the variance covariance[1, 1] must be positive and finite");
   }
+  // Every branch below writes the whole column, the draws straight into it.
+  arma::mat result = morvantiquelax::result_matrix(N, 1);
+  double* out = result.memptr();
   if (d > 0.0) {
     const double sd = std::sqrt(covariance(0, 0));
     const arma::vec lo = lower.col(0) / d;
     const arma::vec up = upper.col(0) / d;
-    result.col(0) = rtnormcpp(mean.col(0), sd, lo, up);
+    morvantiquelax::rtnormcpp_into(mean.colptr(0), N, sd, lo, up, out);
   } else if (d < 0.0) {
     const double sd = std::sqrt(covariance(0, 0));
     const arma::vec lo = upper.col(0) / d;
     const arma::vec up = lower.col(0) / d;
-    result.col(0) = rtnormcpp(mean.col(0), sd, lo, up);
+    morvantiquelax::rtnormcpp_into(mean.colptr(0), N, sd, lo, up, out);
   } else {
-    // d = 0 (or NaN): the constraint is void.
-    arma::vec z(N);
-    for (arma::uword k = 0; k < N; ++k) z[k] = norm_rand();
-    result.col(0) = z * std::sqrt(covariance(0, 0)) + mean.col(0);
+    // d = 0 (or NaN): the constraint is void.  The normals first, then the
+    // variance is read.
+    for (arma::uword k = 0; k < N; ++k) out[k] = norm_rand();
+    const double sd = std::sqrt(covariance(0, 0));
+    const double* mu = mean.colptr(0);
+    for (arma::uword k = 0; k < N; ++k) out[k] = out[k] * sd + mu[k];
   }
   return result;
 }

@@ -175,16 +175,13 @@ void normal_run(const plan& p, double mean, double sd, double lo, double up, dou
   }
 }
 
-}  // namespace
-
-arma::vec rtnormcpp(const arma::vec& mean, const double sd, const arma::vec& lower,
-                    const arma::vec& upper) {
-  const arma::uword n = mean.n_elem;
+// rtnormcpp's checks, before anything is drawn or allocated; whether a mean
+// is NaN.
+bool check_arguments(const double* mu, arma::uword n, const double sd, const arma::vec& lower,
+                     const arma::vec& upper) {
   const arma::uword m = lower.n_elem;
-  const double* mu = mean.memptr();
   const double* lo_mem = lower.memptr();
   const double* up_mem = upper.memptr();
-
   if (!(sd > 0.0 && std::isfinite(sd))) Rcpp::stop(msg_sd);
   // An infinite mean leaves no finite point of the standardised interval.
   bool mean_has_nan = false;
@@ -199,10 +196,16 @@ arma::vec rtnormcpp(const arma::vec& mean, const double sd, const arma::vec& low
   for (arma::uword i = 0; i < m; ++i) {
     if (lo_mem[i] >= up_mem[i]) Rcpp::stop(morvantiquelax::msg_lower_not_below_upper);
   }
+  return mean_has_nan;
+}
 
-  // Every element is written below.
-  arma::vec result = morvantiquelax::result_vector(n);
-  double* out = result.memptr();
+// rtnormcpp's draws, written to out[0 .. n).
+void draw_truncated_normals(const double* mu, arma::uword n, const double sd,
+                            const arma::vec& lower, const arma::vec& upper, bool mean_has_nan,
+                            double* out) {
+  const arma::uword m = lower.n_elem;
+  const double* lo_mem = lower.memptr();
+  const double* up_mem = upper.memptr();
   const bool per_element = (m == n);
 
   // The elements in blocks of 2^16, with a poll for a user interrupt between
@@ -219,7 +222,7 @@ arma::vec rtnormcpp(const arma::vec& mean, const double sd, const arma::vec& low
       const arma::uword end = std::min(n, start + block);
       for (arma::uword j = start; j < end; ++j) out[j] = draw_normal() * sd + mu[j];
     }
-    return result;
+    return;
   }
 
   // The choice made for the previous element, reused while its bounds and
@@ -257,5 +260,22 @@ arma::vec rtnormcpp(const arma::vec& mean, const double sd, const arma::vec& low
     }
     out[j] = draw_element(p, mj, sd, lo, up);
   }
+}
+
+}  // namespace
+
+arma::vec rtnormcpp(const arma::vec& mean, const double sd, const arma::vec& lower,
+                    const arma::vec& upper) {
+  const arma::uword n = mean.n_elem;
+  const bool mean_has_nan = check_arguments(mean.memptr(), n, sd, lower, upper);
+  // Every element is written.
+  arma::vec result = morvantiquelax::result_vector(n);
+  draw_truncated_normals(mean.memptr(), n, sd, lower, upper, mean_has_nan, result.memptr());
   return result;
+}
+
+void morvantiquelax::rtnormcpp_into(const double* mean, arma::uword n, const double sd,
+                                    const arma::vec& lower, const arma::vec& upper, double* out) {
+  const bool mean_has_nan = check_arguments(mean, n, sd, lower, upper);
+  draw_truncated_normals(mean, n, sd, lower, upper, mean_has_nan, out);
 }

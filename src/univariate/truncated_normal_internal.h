@@ -16,6 +16,11 @@ namespace morvantiquelax {
 // rtnormcpp's message for an interval that is empty or a single point.
 extern const char* const msg_lower_not_below_upper;
 
+// rtnormcpp(mean, sd, lower, upper) for the n means at `mean`, with the same
+// checks and draws, written to out[0 .. n) instead of a new vector.
+void rtnormcpp_into(const double* mean, arma::uword n, double sd, const arma::vec& lower,
+                    const arma::vec& upper, double* out);
+
 namespace truncated_normal_detail {
 
 constexpr double halfnorm_threshold = 0.25696;

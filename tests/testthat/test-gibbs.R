@@ -363,38 +363,93 @@ test_that("one coordinate: a zero variance or an infinite mean is an error, not 
 
 test_that("the draws are written straight into the returned matrix, soundly on every path", {
   # Under gctorture every allocation collects garbage: the draws must come
-  # back intact and in the shape asked for.  An error
-  # after the result is allocated (an empty interval found by the sweep) and
-  # a success must both leave R's protection stack balanced (R warns
-  # otherwise).
+  # back intact and in the shape asked for.  An error after the result is
+  # allocated (an empty interval found by the sweep) and a success must both
+  # leave R's protection stack balanced (R warns otherwise).  Results of
+  # 3000 x 2 draws are large enough to be written into R's matrix directly.
   native <- getNativeSymbolInfo("_Morvantiquelax_rtmvnorm", "Morvantiquelax")
   S <- matrix(c(1, 0.5, 0.5, 1), 2)
-  run <- function(lower, upper) {
-    .Call(native, matrix(0, 5, 2), S, diag(2), lower, upper, matrix(0, 1, 2), 3)
+  run <- function(lower, upper, rows = 3000) {
+    .Call(native, matrix(0, rows, 2), S, diag(2), lower, upper, matrix(0, 1, 2), 3)
+  }
+  contradictory <- function() {
+    .Call(native, matrix(0, 3000, 2), diag(2), matrix(c(0, 0, 1, 1), 2), matrix(c(0, 2), 1),
+          matrix(c(1, 3), 1), matrix(0, 1, 2), 0)
   }
   set.seed(31)
   ref <- run(matrix(-1, 1, 2), matrix(1, 1, 2))
   gctorture(TRUE)
   set.seed(31)
   tortured <- run(matrix(-1, 1, 2), matrix(1, 1, 2))
-  failed <- tryCatch(.Call(native, matrix(0, 2, 2), diag(2), matrix(c(0, 0, 1, 1), 2),
-                           matrix(c(0, 2), 1), matrix(c(1, 3), 1), matrix(0, 1, 2), 0),
-                     error = conditionMessage)
+  failed <- tryCatch(contradictory(), error = conditionMessage)
   gctorture(FALSE)
   expect_identical(tortured, ref)
-  expect_identical(dim(tortured), c(5L, 2L))
+  expect_identical(dim(tortured), c(3000L, 2L))
   expect_identical(failed, "lower bound must be smaller than upper bound")
+  expect_no_warning(for (i in 1:3) try(contradictory(), silent = TRUE))
   expect_no_warning(for (i in 1:3) try(run(matrix(1, 1, 2), matrix(-1, 1, 2)), silent = TRUE))
 
-  # One result's worth of memory: two million states of a pair (30.5 MB)
-  # raise the resident peak by less than one and a half results.
+  # One result's worth of memory: two million states of a pair (30.5 MB), or
+  # four million draws of one coordinate, raise the resident peak by less
+  # than one and a half results.
   skip_on_os(c("windows", "mac", "solaris"))  # reads /proc/self/status, limits with ulimit
   skip_if(grepl("asan", Sys.getenv("LD_PRELOAD")), "memory figures under a sanitizer")
-  res <- limited_child_call(paste(
-    "mu <- matrix(0, 2e6, 2); invisible(gc()); before <- hwm();",
-    "x <- .Call('_Morvantiquelax_rtmvnorm', mu, diag(2), diag(2), matrix(-1, 1, 2),",
-    "matrix(1, 1, 2), matrix(0, 1, 2), 0, PACKAGE = 'Morvantiquelax');",
-    "c(dim(x), hwm() - before)"))
-  expect_identical(res$value[1:2], c(2e6, 2))
-  expect_lt(res$value[3], 1.5 * 2e6 * 2 * 8 / 2^20)
+  for (p in 1:2) {
+    n <- 4e6 / p
+    res <- limited_child_call(paste0(
+      "mu <- matrix(0, ", n, ", ", p, "); invisible(gc()); before <- hwm();",
+      "x <- .Call('_Morvantiquelax_rtmvnorm', mu, diag(", p, "), diag(", p, "), matrix(-1, 1, ", p,
+      "), matrix(1, 1, ", p, "), matrix(0, 1, ", p, "), 0, PACKAGE = 'Morvantiquelax');",
+      "c(dim(x), hwm() - before)"))
+    expect_identical(res$value[1:2], c(n, p), label = paste(p, "coordinates"))
+    expect_lt(res$value[3], 1.5 * 4e6 * 8 / 2^20, label = paste(p, "coordinates"))
+  }
+})
+
+test_that("a result R cannot allocate is R's error, and the failed call leaks nothing", {
+  # The result matrix is allocated while the routine runs; when R refuses it,
+  # the routine's own objects must be released and R's error must arrive
+  # intact (a handler of tryCatch still gets its condition).
+  skip_on_os(c("windows", "mac", "solaris"))  # reads /proc/self/status
+  skip_if(grepl("asan", Sys.getenv("LD_PRELOAD")), "memory figures under a sanitizer")
+  skip_if_not_installed("callr")
+  res <- callr::r(function(lib) {
+    library(Morvantiquelax, lib.loc = lib)
+    ns <- asNamespace("Morvantiquelax")
+    rss <- function() {
+      as.numeric(gsub("[^0-9]", "", grep("^VmRSS", readLines("/proc/self/status"), value = TRUE))) / 1024
+    }
+    n <- 5e6
+    one <- matrix(0, n, 1)
+    lower <- matrix(-1, n, 1)
+    upper <- matrix(1, n, 1)
+    v <- numeric(n)
+    two <- matrix(0, n / 2, 2)
+    calls <- list(
+      one_coordinate = function() .Call(ns$`_Morvantiquelax_rtmvnorm`, one, matrix(1), matrix(1),
+                                        lower, upper, matrix(0, 1, 1), 0),
+      two_coordinates = function() .Call(ns$`_Morvantiquelax_rtmvnorm`, two,
+                                         diag(2), diag(2), matrix(-1, 1, 2), matrix(1, 1, 2),
+                                         matrix(0, 1, 2), 0),
+      truncated_normal = function() .Call(ns$`_Morvantiquelax_rtnormcpp`, v, 1, -1, 1))
+    # With R's vector heap limited to 400 MB (R_MAX_VSIZE), a filler leaves
+    # room for less than one result (38 MB).
+    filler <- numeric((400 - gc()[2, 2] - 25) * 2^20 / 8)
+    invisible(gc())
+    before <- rss()
+    messages <- lapply(calls, function(f) {
+      vapply(1:4, function(i) {
+        invisible(gc())
+        tryCatch({ f(); "no error" }, error = conditionMessage)
+      }, "")
+    })
+    invisible(gc())
+    list(messages = messages, growth = rss() - before)
+  }, args = list(lib = dirname(find.package("Morvantiquelax"))),
+  env = c(callr::rcmd_safe_env(), R_MAX_VSIZE = "400M"), timeout = 120)
+  for (name in names(res$messages)) {
+    expect_true(all(grepl("vector memory exhausted|cannot allocate", res$messages[[name]])),
+                label = paste(name, paste(unique(res$messages[[name]]), collapse = "; ")))
+  }
+  expect_lt(res$growth, 100)
 })

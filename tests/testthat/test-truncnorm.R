@@ -412,6 +412,47 @@ test_that("the draws are written straight into the returned vector", {
   }
 })
 
+test_that("runs of normal and half-normal rejection follow an independent R reference", {
+  # R's own normals, one after another, each element taking proposals until
+  # one falls in its interval (standardised, and mirrored when the interval
+  # lies on the negative side), then mapped back and clamped.
+  reference <- function(mean, sd, lower, upper, half, mirrored) {
+    vapply(seq_along(mean), function(i) {
+      a <- (lower - mean[i]) / sd
+      b <- (upper - mean[i]) / sd
+      if (mirrored) {
+        tmp <- a
+        a <- -b
+        b <- -tmp
+      }
+      repeat {
+        z <- rnorm(1)
+        if (half) z <- abs(z)
+        if (!(a > z || z > b)) break
+      }
+      if (mirrored) z <- -z
+      min(max(z * sd + mean[i], lower), upper)
+    }, 0)
+  }
+  cases <- list(
+    list(mean = numeric(600), sd = 1, lower = -0.5, upper = Inf, half = FALSE, mirrored = FALSE),
+    list(mean = rep(c(0.2, 1), each = 300), sd = 2, lower = -1, upper = 6, half = FALSE,
+         mirrored = FALSE),
+    list(mean = numeric(500), sd = 1, lower = 0.1, upper = Inf, half = TRUE, mirrored = FALSE),
+    list(mean = numeric(400), sd = 1, lower = -Inf, upper = 0.5, half = FALSE, mirrored = TRUE),
+    list(mean = numeric(400), sd = 1, lower = -5, upper = -0.1, half = TRUE, mirrored = TRUE))
+  for (case in cases) {
+    label <- sprintf("[%g, %g], sd %g", case$lower, case$upper, case$sd)
+    set.seed(71)
+    ours <- rtnormcpp(case$mean, case$sd, case$lower, case$upper)
+    after <- runif(1)
+    set.seed(71)
+    ref <- reference(case$mean, case$sd, case$lower, case$upper, case$half, case$mirrored)
+    expect_identical(ours, ref, label = label)
+    expect_identical(after, runif(1), label = paste(label, "stream"))
+  }
+})
+
 test_that("elements sharing an interval and mean draw what they draw one call at a time", {
   # Runs of elements with a normal or half-normal proposal are drawn
   # together; one call per element takes the one-element path.  Same draws,
