@@ -175,28 +175,29 @@ class offer_scope {
   result_offer* previous_;
 };
 
-// A result as an R object.  A vector becomes an n x 1 matrix.
+// Whether a matrix or vector result lies in the R matrix it was offered,
+// with that matrix's dimensions (a vector as n x 1).
+template <typename Result>
+bool lies_in_offer(const Result& result, const result_offer& offer) {
+  return offer.object != R_NilValue && result.memptr() == REAL(offer.object) &&
+         result.n_rows == static_cast<arma::uword>(Rf_nrows(offer.object)) &&
+         result.n_cols == static_cast<arma::uword>(Rf_ncols(offer.object));
+}
+
+// A result as an R object.  A vector becomes an n x 1 matrix.  A result
+// that lies in its offered R matrix is that matrix.
 template <typename Result>
 SEXP result_to_r(const Result& result, const result_offer& offer) {
   if constexpr (std::is_same_v<Result, double>) {
     return Rf_ScalarReal(result);
   } else if constexpr (std::is_same_v<Result, arma::vec>) {
-    // The routine's result lies in the R matrix it was offered: return that.
-    if (offer.object != R_NilValue && result.memptr() == REAL(offer.object) &&
-        result.n_elem == static_cast<arma::uword>(XLENGTH(offer.object))) {
-      return offer.object;
-    }
+    if (lies_in_offer(result, offer)) return offer.object;
     if (result.n_elem > 0x7FFFFFFFu) return Rcpp::wrap(result);
     SEXP out = Rf_allocMatrix(REALSXP, static_cast<int>(result.n_elem), 1);
     std::copy(result.memptr(), result.memptr() + result.n_elem, REAL(out));
     return out;
   } else if constexpr (std::is_same_v<Result, arma::mat>) {
-    // The routine's result lies in the R matrix it was offered: return that.
-    if (offer.object != R_NilValue && result.memptr() == REAL(offer.object) &&
-        result.n_rows == static_cast<arma::uword>(Rf_nrows(offer.object)) &&
-        result.n_cols == static_cast<arma::uword>(Rf_ncols(offer.object))) {
-      return offer.object;
-    }
+    if (lies_in_offer(result, offer)) return offer.object;
     if (result.n_rows > 0x7FFFFFFFu || result.n_cols > 0x7FFFFFFFu) return Rcpp::wrap(result);
     SEXP out = Rf_allocMatrix(REALSXP, static_cast<int>(result.n_rows),
                               static_cast<int>(result.n_cols));

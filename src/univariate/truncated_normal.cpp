@@ -164,14 +164,7 @@ void normal_run(const plan& p, double mean, double sd, double lo, double up, dou
     if ((drawn & 0xFFFFu) < k && drawn >= 0x10000u) Rcpp::checkUserInterrupt();
   }
   for (arma::uword i = 0; i < count; ++i) {
-    const double z = p.negate ? -out[i] : out[i];
-    double x = z * sd + mean;
-    if (x < lo) {
-      x = lo;
-    } else if (x > up) {
-      x = up;
-    }
-    out[i] = x;
+    out[i] = to_element(p.negate ? -out[i] : out[i], mean, sd, lo, up);
   }
 }
 

@@ -225,19 +225,24 @@ inline double draw(const plan& p) {
   return p.negate ? -z : z;
 }
 
-// The draw for one element: the plan's draw mapped back to the scale of
-// the element.  Mapping back can round outside [lo, up] when the mean is far
-// from the interval compared with its width; the law is then concentrated at
-// that bound to double precision.
-inline double draw_element(const plan& p, double mean, double sd, double lo, double up) {
-  if (p.kind == plan::point) return p.point_at_lower ? lo : up;
-  double x = draw(p) * sd + mean;
+// A standardised draw z mapped back to the scale of the element.  Mapping
+// back can round outside [lo, up] when the mean is far from the interval
+// compared with its width; the law is then concentrated at that bound to
+// double precision.
+inline double to_element(double z, double mean, double sd, double lo, double up) {
+  double x = z * sd + mean;
   if (x < lo) {
     x = lo;
   } else if (x > up) {
     x = up;
   }
   return x;
+}
+
+// The draw for one element: the plan's draw mapped back.
+inline double draw_element(const plan& p, double mean, double sd, double lo, double up) {
+  if (p.kind == plan::point) return p.point_at_lower ? lo : up;
+  return to_element(draw(p), mean, sd, lo, up);
 }
 
 }  // namespace truncated_normal_detail
