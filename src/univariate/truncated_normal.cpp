@@ -139,32 +139,36 @@ namespace {
 // proposals are drawn in batches of at most as many as elements remain, so
 // that no batch draws a normal the elements would not have used (every
 // element uses at least one); within a batch the proposals are drawn one
-// after another without a test between them, and the accepted ones are
-// kept in order without a branch.
+// after another without a test between them, then each is mapped back and
+// written to the next free place, which is kept if the proposal is accepted.
 void normal_run(const plan& p, double mean, double sd, double lo, double up, double* out,
                 arma::uword count) {
   constexpr arma::uword batch = 256;
   double proposal[batch];
   const bool half = p.kind == plan::halfnormal;
+  const double a = p.a, b = p.b;
+  const double scale = p.negate ? -sd : sd;
   arma::uword done = 0;
   std::uint64_t drawn = 0;
   while (done < count) {
     const arma::uword k = std::min(batch, count - done);
-    for (arma::uword i = 0; i < k; ++i) proposal[i] = draw_normal();
     if (half) {
-      for (arma::uword i = 0; i < k; ++i) proposal[i] = std::fabs(proposal[i]);
+      for (arma::uword i = 0; i < k; ++i) proposal[i] = std::fabs(draw_normal());
+    } else {
+      for (arma::uword i = 0; i < k; ++i) proposal[i] = draw_normal();
     }
     for (arma::uword i = 0; i < k; ++i) {
       const double z = proposal[i];
-      out[done] = z;
-      done += !(p.a > z || z > p.b);
+      // z mapped back (a mirrored plan's -z times sd is z times -sd).
+      out[done] = to_element(z, mean, scale, lo, up);
+      // Both comparisons evaluated, combined without a branch (a rejection
+      // is a coin flip the branch predictor cannot learn).
+      const unsigned outside = static_cast<unsigned>(a > z) | static_cast<unsigned>(z > b);
+      done += 1u - outside;
     }
     // A poll once in 2^16 proposals, as in the one-element loops.
     drawn += k;
     if ((drawn & 0xFFFFu) < k && drawn >= 0x10000u) Rcpp::checkUserInterrupt();
-  }
-  for (arma::uword i = 0; i < count; ++i) {
-    out[i] = to_element(p.negate ? -out[i] : out[i], mean, sd, lo, up);
   }
 }
 

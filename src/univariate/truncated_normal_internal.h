@@ -228,15 +228,12 @@ inline double draw(const plan& p) {
 // A standardised draw z mapped back to the scale of the element.  Mapping
 // back can round outside [lo, up] when the mean is far from the interval
 // compared with its width; the law is then concentrated at that bound to
-// double precision.
+// double precision.  Needs lo < up; written as two selections (a maximum
+// and a minimum, NaN passing through) so that no branch depends on the draw.
 inline double to_element(double z, double mean, double sd, double lo, double up) {
   double x = z * sd + mean;
-  if (x < lo) {
-    x = lo;
-  } else if (x > up) {
-    x = up;
-  }
-  return x;
+  x = lo > x ? lo : x;
+  return x > up ? up : x;
 }
 
 // The draw for one element: the plan's draw mapped back.
