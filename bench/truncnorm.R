@@ -43,30 +43,55 @@ cpu_time <- function(expr) {
 # The compiled routine alone, without the checks of the R function.
 native <- getNativeSymbolInfo("_Morvantiquelax_rtnormcpp", "Morvantiquelax")
 
+# Regions whose sampler proposes normals (or their absolute values): the
+# expected number of R normals an element takes, 1 / P(accept).  Drawing
+# that many normals with R's own rnorm is the floor for such a region.
+normals_per_draw <- function(name, a, b) {
+  if (grepl("half-normal", name)) {
+    lo <- min(abs(a), abs(b))
+    hi <- max(abs(a), abs(b))
+    return(1 / (2 * (pnorm(hi) - pnorm(lo))))
+  }
+  if (grepl("normal|untruncated", name)) return(1 / (pnorm(b) - pnorm(a)))
+  NA_real_
+}
+
 mean0 <- numeric(n)
 invisible(rtnormcpp(mean0, 1, -Inf, Inf))  # warm up
 invisible(truncnorm::rtruncnorm(10, 0, 1))
 rows <- lapply(names(regions), function(name) {
   a <- regions[[name]][1]
   b <- regions[[name]][2]
-  t_lib <- t_call <- t_tn <- t_rnorm <- Inf
+  count <- normals_per_draw(name, a, b)
+  t_lib <- t_call <- t_tn <- t_rnorm <- t_floor <- Inf
   set.seed(1)
   for (r in seq_len(reps)) {  # interleaved, so that a busy moment hits all
     t_lib <- min(t_lib, cpu_time(rtnormcpp(mean0, 1, a, b)))
     t_call <- min(t_call, cpu_time(.Call(native, mean0, 1, a, b)))
     t_tn <- min(t_tn, cpu_time(truncnorm::rtruncnorm(n, a, b, 0, 1)))
     t_rnorm <- min(t_rnorm, cpu_time(rnorm(n)))
+    if (!is.na(count) && count > 1) t_floor <- min(t_floor, cpu_time(rnorm(round(n * count))))
   }
   data.frame(region = name, rtnormcpp_ms = 1e3 * t_lib, rtruncnorm_ms = 1e3 * t_tn,
              rnorm_ms = 1e3 * t_rnorm, "native/rnorm" = t_call / t_rnorm,
              "ours/rnorm" = t_lib / t_rnorm,
              "goal1" = if (is.infinite(a) && is.infinite(b)) 1.1 else 1.25,
              "ours/rtruncnorm" = t_lib / t_tn, "goal2" = 0.8,
+             "normals/draw" = count,
+             "floor/rnorm" = if (is.finite(t_floor)) t_floor / t_rnorm else NA_real_,
              check.names = FALSE)
 })
 table <- do.call(rbind, rows)
-table$met <- ifelse(table[["ours/rnorm"]] <= table$goal1 &
-                      table[["ours/rtruncnorm"]] <= table$goal2, "yes", "no")
-cat(sprintf("rtnormcpp(numeric(%g), 1, a, b): CPU time, best of %d interleaved runs; ratios below 1 favour rtnormcpp;\nnative/rnorm: the .Call alone, without the R function's checks\n\n",
+# "floor": above goal1 but no slower than rnorm drawing the normals the
+# sampler must draw.
+at_floor <- !is.na(table[["floor/rnorm"]]) & table[["ours/rnorm"]] <= table[["floor/rnorm"]]
+table$met <- ifelse(table[["ours/rtruncnorm"]] > table$goal2, "no",
+                    ifelse(table[["ours/rnorm"]] <= table$goal1, "yes",
+                           ifelse(at_floor, "floor", "no")))
+cat(sprintf(paste0("rtnormcpp(numeric(%g), 1, a, b): CPU time, best of %d interleaved runs; ratios below 1 favour rtnormcpp;\n",
+                   "native/rnorm: the .Call alone, without the R function's checks;\n",
+                   "normals/draw: the R normals the sampler draws per element on average (normal and half-normal proposals);\n",
+                   "floor/rnorm: rnorm drawing that many normals, relative to rnorm(n) (no sampler drawing them can do better);\n",
+                   "met: floor where ours/rnorm is above goal1 but not above floor/rnorm\n\n"),
             n, reps))
 print(format(table, digits = 3), row.names = FALSE, right = FALSE)
