@@ -25,9 +25,19 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+// On x86 with GCC or Clang, a variant of the dense interval loop for
+// processors with AVX is chosen at run time (not on Windows, whose stack
+// alignment does not suit 256-bit spills).
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+#define MORVANTIQUELAX_X86_DISPATCH 1
+#include <immintrin.h>
+#else
+#define MORVANTIQUELAX_X86_DISPATCH 0
 #endif
 
 namespace {
@@ -37,6 +47,103 @@ constexpr double largest_double = 1.7976931348623157e308;
 
 // NaN is not greater than anything, so it counts as finite here.
 inline bool is_finite_bound(double x) { return !(std::fabs(x) > largest_double); }
+
+// An interval [lower, upper] for one coordinate.
+struct interval {
+  double lower, upper;
+};
+
+// One coordinate of the dense sweep (every coefficient of M nonzero): row by
+// row, M z = base + w_prev now_prev (base alone when w_prev is null), then
+// r = M z - w old, written to rest (which may be base), and the interval for
+// z(i) as coordinate_interval gives it, the lower quotient of each row from
+// `low`, the upper one from `high`.  The arithmetic of each row is that of
+// keeping M z in memory: a product and a sum to move it, then the same for r.
+// A vector lane keeps the largest lower and the smallest upper quotient of
+// its rows (maxpd and minpd select q > end ? q : end and q < end ? q : end,
+// so a NaN never replaces an end), every lane operation the IEEE operation of
+// the scalar code; the lanes' ends are combined at the end.  Only the sign of
+// a zero end could depend on that order, and the draw does not.
+interval dense_coordinate_portable(const double* base, const double* w_prev, double now_prev,
+                                   const double* w, const double* low, const double* high,
+                                   double old, arma::uword m, double* rest) {
+  double lo_end = R_NegInf, up_end = R_PosInf;
+  arma::uword j = 0;
+#ifdef __SSE2__
+  const __m128d old2 = _mm_set1_pd(old);
+  const __m128d now2 = _mm_set1_pd(now_prev);
+  __m128d lower_end = _mm_set1_pd(R_NegInf);
+  __m128d upper_end = _mm_set1_pd(R_PosInf);
+  for (; j + 2 <= m; j += 2) {
+    __m128d mz = _mm_loadu_pd(base + j);
+    if (w_prev) mz = _mm_add_pd(mz, _mm_mul_pd(_mm_loadu_pd(w_prev + j), now2));
+    const __m128d w2 = _mm_loadu_pd(w + j);
+    const __m128d r = _mm_sub_pd(mz, _mm_mul_pd(w2, old2));
+    _mm_storeu_pd(rest + j, r);
+    lower_end = _mm_max_pd(_mm_div_pd(_mm_sub_pd(_mm_loadu_pd(low + j), r), w2), lower_end);
+    upper_end = _mm_min_pd(_mm_div_pd(_mm_sub_pd(_mm_loadu_pd(high + j), r), w2), upper_end);
+  }
+  double lanes[4];
+  _mm_storeu_pd(lanes, lower_end);
+  _mm_storeu_pd(lanes + 2, upper_end);
+  lo_end = lanes[1] > lanes[0] ? lanes[1] : lanes[0];
+  up_end = lanes[3] < lanes[2] ? lanes[3] : lanes[2];
+#endif
+  for (; j < m; ++j) {
+    const double mz = w_prev ? base[j] + w_prev[j] * now_prev : base[j];
+    const double r = mz - w[j] * old;
+    rest[j] = r;
+    const double q_lo = (low[j] - r) / w[j];
+    const double q_up = (high[j] - r) / w[j];
+    if (q_lo > lo_end) lo_end = q_lo;
+    if (q_up < up_end) up_end = q_up;
+  }
+  return {lo_end, up_end};
+}
+
+#if MORVANTIQUELAX_X86_DISPATCH
+// The same with four rows at a time, for processors with AVX.  Only AVX is
+// enabled (no FMA), so the arithmetic is the same IEEE operations in the
+// same order.
+__attribute__((target("avx"))) interval dense_coordinate_avx(
+    const double* base, const double* w_prev, double now_prev, const double* w,
+    const double* low, const double* high, double old, arma::uword m, double* rest) {
+  const __m256d old4 = _mm256_set1_pd(old);
+  const __m256d now4 = _mm256_set1_pd(now_prev);
+  __m256d lower_end = _mm256_set1_pd(R_NegInf);
+  __m256d upper_end = _mm256_set1_pd(R_PosInf);
+  arma::uword j = 0;
+  for (; j + 4 <= m; j += 4) {
+    __m256d mz = _mm256_loadu_pd(base + j);
+    if (w_prev) mz = _mm256_add_pd(mz, _mm256_mul_pd(_mm256_loadu_pd(w_prev + j), now4));
+    const __m256d w4 = _mm256_loadu_pd(w + j);
+    const __m256d r = _mm256_sub_pd(mz, _mm256_mul_pd(w4, old4));
+    _mm256_storeu_pd(rest + j, r);
+    lower_end =
+        _mm256_max_pd(_mm256_div_pd(_mm256_sub_pd(_mm256_loadu_pd(low + j), r), w4), lower_end);
+    upper_end =
+        _mm256_min_pd(_mm256_div_pd(_mm256_sub_pd(_mm256_loadu_pd(high + j), r), w4), upper_end);
+  }
+  double lanes[8];
+  _mm256_storeu_pd(lanes, lower_end);
+  _mm256_storeu_pd(lanes + 4, upper_end);
+  double lo_end = lanes[0], up_end = lanes[4];
+  for (int k = 1; k < 4; ++k) {
+    if (lanes[k] > lo_end) lo_end = lanes[k];
+    if (lanes[4 + k] < up_end) up_end = lanes[4 + k];
+  }
+  for (; j < m; ++j) {
+    const double mz = w_prev ? base[j] + w_prev[j] * now_prev : base[j];
+    const double r = mz - w[j] * old;
+    rest[j] = r;
+    const double q_lo = (low[j] - r) / w[j];
+    const double q_up = (high[j] - r) / w[j];
+    if (q_lo > lo_end) lo_end = q_lo;
+    if (q_up < up_end) up_end = q_up;
+  }
+  return {lo_end, up_end};
+}
+#endif
 
 // Everything a sweep reads, built once per call.  The one-element vectors are
 // the arguments of the per-coordinate rtnormcpp call: they are filled in
@@ -57,10 +164,21 @@ struct sweep_context {
   // col_start[i + 1] - 1.  rest holds M_-i z_-i at those rows.
   std::vector<arma::uword> col_start, col_negative, row;
   std::vector<double> value, rest;
+  // When no coefficient of M is zero (and M has four rows or more), the
+  // sweep runs densely, row by row:
+  // for row j of column i, the bound whose quotient gives the lower end of
+  // the interval (a(j) for a positive coefficient, b(j) for a negative one)
+  // at the same place in bound_low (m x p, by column), the other in
+  // bound_high; rest_dense holds M_-i z_-i by row.
+  bool dense;
+  std::vector<double> bound_low, bound_high, rest_dense;
+  interval (*dense_coordinate)(const double*, const double*, double, const double*,
+                               const double*, const double*, double, arma::uword,
+                               double*) = dense_coordinate_portable;
 
   sweep_context(const arma::mat& M_)
       : p(M_.n_cols), m(M_.n_rows), M(M_), zero(1, arma::fill::zeros), lo(1), up(1), s(M_.n_rows),
-        running(M_.is_finite()) {
+        running(M_.is_finite()), dense(false) {
     if (!running) return;
     col_start.reserve(p + 1);
     col_negative.reserve(p);
@@ -79,6 +197,34 @@ struct sweep_context {
       col_start.push_back(row.size());
     }
     rest.resize(row.size());
+    // Worth it from four rows on; below, the compressed columns are as quick.
+    dense = m >= 4 && row.size() == static_cast<std::size_t>(m) * p;
+    if (!dense) return;
+    bound_low.resize(row.size());
+    bound_high.resize(row.size());
+    rest_dense.resize(m);
+#if MORVANTIQUELAX_X86_DISPATCH
+    // MORVANTIQUELAX_NO_AVX=1 keeps the portable loop (the tests compare the
+    // two).
+    const char* no_avx = std::getenv("MORVANTIQUELAX_NO_AVX");
+    __builtin_cpu_init();
+    if (!(no_avx && no_avx[0] == '1') && __builtin_cpu_supports("avx")) {
+      dense_coordinate = dense_coordinate_avx;
+    }
+#endif
+  }
+
+  // The bounds of a chain, a <= M z <= b.
+  void set_bounds(const arma::vec& a, const arma::vec& b) {
+    if (!dense) return;
+    const double* w = M.memptr();
+    for (arma::uword i = 0; i < p; ++i) {
+      for (arma::uword j = 0; j < m; ++j) {
+        const std::size_t k = static_cast<std::size_t>(i) * m + j;
+        bound_low[k] = w[k] > 0.0 ? a[j] : b[j];
+        bound_high[k] = w[k] > 0.0 ? b[j] : a[j];
+      }
+    }
   }
 };
 
@@ -179,6 +325,7 @@ inline void coordinate_interval(const double* w, const double* am, const double*
 // the draw, M z moves by w (z(i)_new - z(i)_old).  O(m) per coordinate
 // instead of O(m p).  Used when M is finite, where both forms agree to
 // rounding.
+template <bool dense>
 void gibbs_sweep_running(sweep_context& ctx, const arma::vec& a, const arma::vec& b,
                          arma::vec& z) {
   const arma::uword p = ctx.p;
@@ -197,6 +344,9 @@ void gibbs_sweep_running(sweep_context& ctx, const arma::vec& a, const arma::vec
   // M z: the product without a column, with the column index past the end.
   product_without_column(Mmem, m, p, p, zm, Mz);
 
+  // With a dense M, M z moves with each new z(i) only through rest_dense:
+  // coordinate i starts from M_-(i-1) z_-(i-1) and the new z(i-1).
+  double* rest_row = ctx.rest_dense.data();
   for (arma::uword i = 0; i < p; ++i) {
     const arma::uword first = start[i], mid = negative[i], last = start[i + 1];
     const double old = zm[i];
@@ -205,33 +355,50 @@ void gibbs_sweep_running(sweep_context& ctx, const arma::vec& a, const arma::vec
     // says which bound each quotient moves.
     double t = R_NegInf;
     double u = R_PosInf;
-    // Positive coefficients: the lower bound gives the lower quotient;
-    // negative ones: the upper bound does.
-    for (arma::uword k = first; k < mid; ++k) {
-      const arma::uword j = row[k];
-      const double r = Mz[j] - value[k] * old;
-      rest[k] = r;
-      narrow(am[j], bm[j], r, value[k], t, u);
-    }
-    for (arma::uword k = mid; k < last; ++k) {
-      const arma::uword j = row[k];
-      const double r = Mz[j] - value[k] * old;
-      rest[k] = r;
-      narrow(bm[j], am[j], r, value[k], t, u);
+    if constexpr (dense) {
+      const std::size_t offset = static_cast<std::size_t>(i) * m;
+      const interval tu = ctx.dense_coordinate(
+          i == 0 ? Mz : rest_row, i == 0 ? nullptr : Mmem + offset - m, i == 0 ? 0.0 : zm[i - 1],
+          Mmem + offset, ctx.bound_low.data() + offset, ctx.bound_high.data() + offset, old, m,
+          rest_row);
+      t = tu.lower;
+      u = tu.upper;
+    } else {
+      // Positive coefficients: the lower bound gives the lower quotient;
+      // negative ones: the upper bound does.
+      for (arma::uword k = first; k < mid; ++k) {
+        const arma::uword j = row[k];
+        const double r = Mz[j] - value[k] * old;
+        rest[k] = r;
+        narrow(am[j], bm[j], r, value[k], t, u);
+      }
+      for (arma::uword k = mid; k < last; ++k) {
+        const arma::uword j = row[k];
+        const double r = Mz[j] - value[k] * old;
+        rest[k] = r;
+        narrow(bm[j], am[j], r, value[k], t, u);
+      }
     }
     // What rtnormcpp({0}, 1, {t}, {u}) draws, without building its vectors.
     if (t >= u) Rcpp::stop(morvantiquelax::msg_lower_not_below_upper);
     const double now = morvantiquelax::rtnorm_one(0.0, 1.0, t, u);
     zm[i] = now;
-    for (arma::uword k = first; k < last; ++k) Mz[row[k]] = rest[k] + value[k] * now;
+    if constexpr (!dense) {
+      for (arma::uword k = first; k < last; ++k) Mz[row[k]] = rest[k] + value[k] * now;
+    }
   }
 }
 
 // One Gibbs sweep over z, coordinate by coordinate; each new z(i) is used at
-// once by the later coordinates.
+// once by the later coordinates.  a and b are the bounds last given to
+// ctx.set_bounds.
 void gibbs_sweep(sweep_context& ctx, const arma::vec& a, const arma::vec& b, arma::vec& z) {
   if (ctx.running) {
-    gibbs_sweep_running(ctx, a, b, z);
+    if (ctx.dense) {
+      gibbs_sweep_running<true>(ctx, a, b, z);
+    } else {
+      gibbs_sweep_running<false>(ctx, a, b, z);
+    }
     return;
   }
   const arma::uword p = ctx.p;
@@ -392,6 +559,7 @@ arma::mat rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arm
     const arma::vec Dmu = D * mu;
     const arma::vec a = lower.row(0).t() - Dmu;
     const arma::vec b = upper.row(0).t() - Dmu;
+    ctx.set_bounds(a, b);
     arma::vec z = arma::solve(L, X0.row(0).t() - mu);
     const std::uint64_t total = burn + N;
     for (std::uint64_t sweep = 0; sweep < total; ++sweep) {
@@ -422,6 +590,7 @@ arma::mat rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arm
     const arma::vec Dmu = D * mu;
     const arma::vec a = lo - Dmu;
     const arma::vec b = up - Dmu;
+    ctx.set_bounds(a, b);
     arma::vec z = arma::solve(L, x0 - mu);
     for (std::uint64_t sweep = 0; sweep < total; ++sweep) {
       gibbs_sweep(ctx, a, b, z);

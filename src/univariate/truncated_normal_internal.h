@@ -21,6 +21,15 @@ extern const char* const msg_lower_not_below_upper;
 void rtnormcpp_into(const double* mean, arma::uword n, double sd, const arma::vec& lower,
                     const arma::vec& upper, double* out);
 
+// The draw of one element and its region choice are always inlined where
+// the compiler allows it: their callers are the inner loops of samplers,
+// and a call would cost as much as the choice itself.
+#if defined(__GNUC__)
+#define MORVANTIQUELAX_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define MORVANTIQUELAX_ALWAYS_INLINE inline
+#endif
+
 namespace truncated_normal_detail {
 
 constexpr double halfnorm_threshold = 0.25696;
@@ -177,7 +186,7 @@ inline void positive_side(plan& p, double a, double b) {
   }
 }
 
-inline plan choose(double a, double b) {
+MORVANTIQUELAX_ALWAYS_INLINE plan choose(double a, double b) {
   plan p;
   p.negate = false;
   if (a == b) {
@@ -246,7 +255,7 @@ inline double draw_element(const plan& p, double mean, double sd, double lo, dou
 
 // N(mean, sd^2) truncated to [lower, upper]; needs sd > 0 finite, a finite
 // mean and lower < upper (not checked).
-inline double rtnorm_one(double mean, double sd, double lower, double upper) {
+MORVANTIQUELAX_ALWAYS_INLINE double rtnorm_one(double mean, double sd, double lower, double upper) {
   using namespace truncated_normal_detail;
   return draw_element(choose((lower - mean) / sd, (upper - mean) / sd), mean, sd, lower, upper);
 }

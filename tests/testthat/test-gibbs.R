@@ -93,6 +93,94 @@ test_that("one chain: burnin + N sweeps, the last N states kept", {
                          initial = matrix(c(1, 1), 1), burnin = 3))
 })
 
+test_that("a dense constraint product (no zero in D L, four rows or more): the same draws", {
+  # Rows of D L are taken together, four or two at a time, with the rest one
+  # by one: 4, 5, 6 and 9 constraints cover every remainder.  Each case runs
+  # with the processor's widest loop and with the portable one, which must
+  # agree exactly.
+  for (m in c(4, 5, 6, 9)) {
+    set.seed(300 + m)
+    D <- matrix(round(runif(3 * m, 0.2, 1.5), 2) * sample(c(-1, 1), 3 * m, TRUE), m, 3)
+    lower <- -0.5 - round(runif(m), 2)
+    upper <- 0.5 + round(runif(m), 2)
+    lower[seq_len(m) %% 4 == 1] <- -Inf
+    upper[seq_len(m) %% 5 == 2] <- Inf
+    one_chain <- list(mean = matrix(c(0.2, -0.1, 0.3), 25, 3, byrow = TRUE), covariance = S3,
+                      D = D, lower = matrix(lower, 1), upper = matrix(upper, 1),
+                      initial = matrix(0, 1, 3), burnin = 7)
+    per_row <- modifyList(one_chain, list(
+      mean = matrix(c(0.2, -0.1, 0.3, 0, 0.1, -0.2, 0.3, 0, 0), 3, 3, byrow = TRUE),
+      lower = rbind(lower, lower - 0.1, lower - 0.2), upper = rbind(upper, upper, upper + 0.3),
+      initial = matrix(0, 3, 3), burnin = 4))
+    for (args in list(one_chain, per_row)) {
+      expect_false(any(D %*% t(chol(S3)) == 0))
+      expect_same_draws(args)
+      set.seed(9)
+      widest <- do.call(rtmvnorm, args)
+      local({
+        withr::local_envvar(MORVANTIQUELAX_NO_AVX = "1")
+        expect_same_draws(args)
+        set.seed(9)
+        expect_identical(do.call(rtmvnorm, args), widest)
+      })
+    }
+  }
+})
+
+test_that("draws follow the truncated normal on a polygon cut by four dense constraints", {
+  # x in R^2 with four constraints, each row of D and of D L without a zero;
+  # the polygon's slice at x1 is an interval for x2, so the marginal law of
+  # x1 is a one-dimensional integral of the conditional normal mass over
+  # that slice, computed here with integrate().
+  mu <- c(0.2, -0.1)
+  S <- matrix(c(1, 0.5, 0.5, 2), 2)
+  D <- matrix(c(1, 0.4,
+                -0.3, 1,
+                1, 1,
+                1, -0.8), 4, byrow = TRUE)
+  lower <- c(-1, -Inf, -1.5, -1)
+  upper <- c(1.2, 1, Inf, 1.6)
+  expect_false(any(D %*% t(chol(S)) == 0))
+  # Marginal density of x[k] (up to a constant): its normal density times
+  # the conditional mass of the other coordinate on the slice.  It is
+  # continuous with a few kinks; its integral on a fine grid (trapezoids,
+  # error far below what 3000 draws can see) gives the distribution function.
+  slice_mass <- function(k) {
+    o <- 3 - k
+    Vectorize(function(v) {
+      lo <- -Inf
+      hi <- Inf
+      for (j in 1:4) {  # lower_j <= D[j, k] v + D[j, o] y <= upper_j
+        l <- (lower[j] - D[j, k] * v) / D[j, o]
+        h <- (upper[j] - D[j, k] * v) / D[j, o]
+        if (D[j, o] < 0) { t <- l; l <- h; h <- t }
+        lo <- max(lo, l)
+        hi <- min(hi, h)
+      }
+      if (lo >= hi) return(0)
+      m <- mu[o] + S[o, k] / S[k, k] * (v - mu[k])
+      s <- sqrt(S[o, o] - S[o, k]^2 / S[k, k])
+      dnorm(v, mu[k], sqrt(S[k, k])) * (pnorm(hi, m, s) - pnorm(lo, m, s))
+    })
+  }
+  # 60000 states of a long chain, thinned: a bound moved by 0.1 in the
+  # reference fails this test.
+  set.seed(77)
+  x <- rtmvnorm(matrix(mu, 600000, 2, byrow = TRUE), S, D, matrix(lower, 1), matrix(upper, 1),
+                matrix(0, 1, 2), 100)
+  y <- x %*% t(D)
+  expect_true(all(y >= matrix(lower, nrow(y), 4, byrow = TRUE) &
+                    y <= matrix(upper, nrow(y), 4, byrow = TRUE)))
+  x <- x[seq(10, 600000, by = 10), ]
+  grid <- seq(-6, 6, length.out = 24001)
+  for (k in 1:2) {
+    g <- slice_mass(k)(grid)
+    mass <- cumsum(c(0, (g[-1] + g[-length(g)]) / 2 * diff(grid)))
+    cdf <- approxfun(grid, mass / mass[length(mass)], rule = 2)
+    expect_gt(suppressWarnings(ks.test(x[, k], cdf)$p.value), 0.001)
+  }
+})
+
 test_that("a chain per row: different means, shared or per-row bounds", {
   D <- matrix(c(1, 1, 0, 0, 1, -1, 1, 0, 1), 3, byrow = TRUE)
   means <- matrix(c(0, 0, 0,
