@@ -93,6 +93,15 @@ test_that("one chain: burnin + N sweeps, the last N states kept", {
                          initial = matrix(c(1, 1), 1), burnin = 3))
 })
 
+# Evaluates `code` with the portable row loop of the dense sweep (no AVX).
+with_portable_loop <- function(code) {
+  old <- Sys.getenv("MORVANTIQUELAX_NO_AVX", NA)
+  Sys.setenv(MORVANTIQUELAX_NO_AVX = "1")
+  on.exit(if (is.na(old)) Sys.unsetenv("MORVANTIQUELAX_NO_AVX") else
+    Sys.setenv(MORVANTIQUELAX_NO_AVX = old))
+  code
+}
+
 test_that("a dense constraint product (no zero in D L, four rows or more): the same draws", {
   # Rows of D L are taken together, four or two at a time, with the rest one
   # by one: 4, 5, 6 and 9 constraints cover every remainder.  Each case runs
@@ -117,8 +126,7 @@ test_that("a dense constraint product (no zero in D L, four rows or more): the s
       expect_same_draws(args)
       set.seed(9)
       widest <- do.call(rtmvnorm, args)
-      local({
-        withr::local_envvar(MORVANTIQUELAX_NO_AVX = "1")
+      with_portable_loop({
         expect_same_draws(args)
         set.seed(9)
         expect_identical(do.call(rtmvnorm, args), widest)
