@@ -53,6 +53,23 @@ struct interval {
   double lower, upper;
 };
 
+// Rows j0 .. m - 1 of a dense coordinate one at a time (see below), the ends
+// running on from `ends`.
+inline interval dense_rows(const double* base, const double* w_prev, double now_prev,
+                           const double* w, const double* low, const double* high, double old,
+                           arma::uword j0, arma::uword m, double* rest, interval ends) {
+  for (arma::uword j = j0; j < m; ++j) {
+    const double mz = w_prev ? base[j] + w_prev[j] * now_prev : base[j];
+    const double r = mz - w[j] * old;
+    rest[j] = r;
+    const double q_lo = (low[j] - r) / w[j];
+    const double q_up = (high[j] - r) / w[j];
+    if (q_lo > ends.lower) ends.lower = q_lo;
+    if (q_up < ends.upper) ends.upper = q_up;
+  }
+  return ends;
+}
+
 // One coordinate of the dense sweep (every coefficient of M nonzero): row by
 // row, M z = base + w_prev now_prev (base alone when w_prev is null), then
 // r = M z - w old, written to rest (which may be base), and the interval for
@@ -89,16 +106,7 @@ interval dense_coordinate_portable(const double* base, const double* w_prev, dou
   lo_end = lanes[1] > lanes[0] ? lanes[1] : lanes[0];
   up_end = lanes[3] < lanes[2] ? lanes[3] : lanes[2];
 #endif
-  for (; j < m; ++j) {
-    const double mz = w_prev ? base[j] + w_prev[j] * now_prev : base[j];
-    const double r = mz - w[j] * old;
-    rest[j] = r;
-    const double q_lo = (low[j] - r) / w[j];
-    const double q_up = (high[j] - r) / w[j];
-    if (q_lo > lo_end) lo_end = q_lo;
-    if (q_up < up_end) up_end = q_up;
-  }
-  return {lo_end, up_end};
+  return dense_rows(base, w_prev, now_prev, w, low, high, old, j, m, rest, {lo_end, up_end});
 }
 
 #if MORVANTIQUELAX_X86_DISPATCH
@@ -132,16 +140,7 @@ __attribute__((target("avx"))) interval dense_coordinate_avx(
     if (lanes[k] > lo_end) lo_end = lanes[k];
     if (lanes[4 + k] < up_end) up_end = lanes[4 + k];
   }
-  for (; j < m; ++j) {
-    const double mz = w_prev ? base[j] + w_prev[j] * now_prev : base[j];
-    const double r = mz - w[j] * old;
-    rest[j] = r;
-    const double q_lo = (low[j] - r) / w[j];
-    const double q_up = (high[j] - r) / w[j];
-    if (q_lo > lo_end) lo_end = q_lo;
-    if (q_up < up_end) up_end = q_up;
-  }
-  return {lo_end, up_end};
+  return dense_rows(base, w_prev, now_prev, w, low, high, old, j, m, rest, {lo_end, up_end});
 }
 #endif
 
