@@ -1,0 +1,252 @@
+// One update of the log-volatilities of N stochastic-volatility series.
+//
+// Series i (column i of y and h), t = 1..T:
+//   y[t] = exp(h[t] / 2) eps[t]
+//   h[t] = mu + phi (h[t-1] - mu) + sigma eta[t],   eps, eta ~ N(0, 1)
+//   h[0] ~ N(mu, sigma^2 / (1 - phi^2))   (|phi| < 1), or N(h0_mean, h0_var).
+// With y*[t] = log(y[t]^2 + offset), log eps^2 is replaced by the
+// ten-component normal mixture of Omori, Chib, Shephard and Nakajima (2007):
+//   y*[t] = h[t] + m[s[t]] + sqrt(v[s[t]]) xi[t],   P(s[t] = j) = p[j].
+// One update is two Gibbs steps:
+//   1. s[t] given y*[t] and the current h[t], t = 1..T, independently:
+//      P(s = j) proportional to p[j] N(y* - h - m[j]; 0, v[j]);
+//   2. (h[0], ..., h[T]) jointly given s: Gaussian with the tridiagonal
+//      precision Q and location (Q times the mean) b below, drawn in linear
+//      time with the library's tridiagonal draw.  With c = mu (1 - phi)
+//      (0 for phi = 1, where mu drops out), a0 and B0 the mean and variance
+//      of h[0], and 1/sigma^2 written s2i:
+//        Q[0,0] = 1/B0 + phi^2 s2i            b[0] = a0/B0 - phi c s2i
+//        Q[t,t] = (1 + phi^2) s2i + 1/v[s_t]  b[t] = c (1 - phi) s2i + (y*[t] - m[s_t]) / v[s_t]
+//        Q[T,T] = s2i + 1/v[s_T]              b[T] = c s2i + (y*[T] - m[s_T]) / v[s_T]
+//        Q[t,t-1] = -phi s2i                  (0 < t < T)
+//      (stationary prior: 1/B0 = (1 - phi^2) s2i, a0 = mu).
+//
+// Draws, series after series: T uniforms for s[1..T] (inverse CDF over the
+// ten components, in the order of t), then the standard normal fill of T + 1
+// values of the tridiagonal draw (h[0] first).
+#include "routines/precision.h"
+#include "routines/univariate.h"
+#include "tridiagonal_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace lv {
+
+constexpr int components = 10;
+constexpr double mixture_p[components] = {0.00609, 0.04775, 0.13057, 0.20674, 0.22715,
+                                          0.18842, 0.12047, 0.05591, 0.01575, 0.00115};
+constexpr double mixture_m[components] = {1.92677,  1.34744,  0.73504,  0.02266,  -0.85173,
+                                          -1.97278, -3.46788, -5.55246, -8.68384, -14.65000};
+constexpr double mixture_v[components] = {0.11265, 0.17788, 0.26768, 0.40611, 0.62699,
+                                          0.98583, 1.57469, 2.54498, 4.16591, 7.33342};
+
+// Elements between two checks for a user interrupt.
+constexpr arma::uword interrupt_interval = 1 << 16;
+
+// The log-weight of component j at r = y* - h is
+//   a[j] - w[j] (r - m[j])^2,  a[j] = log p[j] - log(v[j]) / 2,  w[j] = 0.5 / v[j]
+// (the common factor 1/sqrt(2 pi) dropped).
+struct mixture_table {
+  double a[components], w[components], m[components], inv_v[components];
+  mixture_table() {
+    for (int j = 0; j < components; ++j) {
+      a[j] = std::log(mixture_p[j]) - 0.5 * std::log(mixture_v[j]);
+      w[j] = 0.5 / mixture_v[j];
+      m[j] = mixture_m[j];
+      inv_v[j] = 1.0 / mixture_v[j];
+    }
+  }
+};
+
+// s[k] in 1..10 for residuals r[k] and uniforms u[k], k < n: the weights
+// exp(log-weight - largest log-weight), their running sums c[0..9], and
+// s = 1 + #{j < 9 : c[j] < u c[9]}.
+void draw_indicators(const double* r, const double* u, arma::uword n, const mixture_table& tab,
+                     int* s) {
+  for (arma::uword k = 0; k < n; ++k) {
+    double lw[components];
+    double top = -INFINITY;
+    for (int j = 0; j < components; ++j) {
+      const double d = r[k] - tab.m[j];
+      lw[j] = tab.a[j] - tab.w[j] * (d * d);
+      top = lw[j] > top ? lw[j] : top;
+    }
+    double cum[components];
+    double acc = 0.0;
+    for (int j = 0; j < components; ++j) {
+      acc = acc + std::exp(lw[j] - top);
+      cum[j] = acc;
+    }
+    const double target = u[k] * acc;
+    int count = 0;
+    for (int j = 0; j < components - 1; ++j) count += cum[j] < target;
+    s[k] = 1 + count;
+  }
+}
+
+[[noreturn]] void fail(const std::string& message) { Rcpp::stop(message); }
+
+std::string shape(arma::uword rows, arma::uword cols) {
+  return std::to_string(rows) + " x " + std::to_string(cols);
+}
+
+// A parameter of one value per series, or one value for all.
+void check_length(const arma::vec& x, const char* name, arma::uword N) {
+  if (x.n_elem != 1 && x.n_elem != N) {
+    fail(std::string("`") + name + "` must have length 1 or ncol(y) = " + std::to_string(N) +
+         ", not " + std::to_string(x.n_elem));
+  }
+}
+
+inline double param(const arma::vec& x, arma::uword i) { return x[x.n_elem == 1 ? 0 : i]; }
+
+// Everything is checked before anything is drawn.
+void check_arguments(const arma::mat& y, const arma::mat& h, const arma::vec& mu,
+                     const arma::vec& phi, const arma::vec& sigma, const arma::vec& h0_mean,
+                     const arma::vec& h0_var, double offset) {
+  const arma::uword T = y.n_rows, N = y.n_cols;
+  if (h.n_rows != T || h.n_cols != N) {
+    fail("`h` must have the shape of `y`, " + shape(T, N) + ", not " + shape(h.n_rows, h.n_cols));
+  }
+  if (T == 0) fail("`y` must have at least one row (one observation per series)");
+  // The results are R matrices.
+  if (T > 2147483647u || N > 2147483647u) fail("`y` must have at most 2147483647 rows and columns");
+  if (!std::isfinite(offset) || offset < 0.0) fail("`offset` must be a finite non-negative number");
+  for (arma::uword i = 0; i < N; ++i) {
+    const double* yi = y.colptr(i);
+    const double* hi = h.colptr(i);
+    for (arma::uword t = 0; t < T; ++t) {
+      const double q = yi[t] * yi[t] + offset;
+      if (!(q > 0.0 && std::isfinite(q))) {  // NA, NaN, +-Inf, 0 or an infinite square
+        const std::string where = " (row " + std::to_string(t + 1) + ", column " +
+                                  std::to_string(i + 1) + ")";
+        if (!std::isfinite(yi[t])) fail("`y` must contain finite numbers only" + where);
+        if (q == 0.0) {
+          fail("`y` must not be 0 when `offset` is 0, since log(y^2 + offset) is then -Inf" +
+               where + "; set `offset` to a small positive number");
+        }
+        fail("`y` must have a finite square" + where);
+      }
+      if (!std::isfinite(hi[t])) {
+        fail("`h` must contain finite numbers only (row " + std::to_string(t + 1) + ", column " +
+             std::to_string(i + 1) + ")");
+      }
+    }
+  }
+  check_length(mu, "mu", N);
+  check_length(phi, "phi", N);
+  check_length(sigma, "sigma", N);
+  if ((h0_mean.n_elem == 0) != (h0_var.n_elem == 0)) {
+    fail("`h0_mean` and `h0_var` must be given together");
+  }
+  const bool h0_given = h0_mean.n_elem > 0;
+  if (h0_given) {
+    check_length(h0_mean, "h0_mean", N);
+    check_length(h0_var, "h0_var", N);
+  }
+  for (arma::uword i = 0; i < N; ++i) {
+    const double p = param(phi, i), s = param(sigma, i), m = param(mu, i);
+    if (!(p >= -1.0 && p <= 1.0)) fail("`phi` must lie in [-1, 1]");
+    if (!(s > 0.0 && std::isfinite(s))) fail("`sigma` must be positive and finite");
+    if (p != 1.0 && !std::isfinite(m)) {
+      fail("`mu` must be finite (it is ignored, and may be NA, only where `phi` is 1)");
+    }
+    if (h0_given) {
+      if (!std::isfinite(param(h0_mean, i))) fail("`h0_mean` must be finite");
+      const double v = param(h0_var, i);
+      if (!(v > 0.0 && std::isfinite(v))) fail("`h0_var` must be positive and finite");
+    } else if (p == 1.0 || p == -1.0) {
+      fail("`h0_mean` and `h0_var` must be given when `phi` is 1 or -1 "
+           "(the states then have no stationary distribution)");
+    }
+  }
+}
+
+// The result list; its R objects are made here, after every draw.
+Rcpp::List log_volatility_result(const arma::mat& h, const arma::vec& h0,
+                                 const std::vector<int>& indicators) {
+  Rcpp::NumericMatrix h_out(static_cast<int>(h.n_rows), static_cast<int>(h.n_cols));
+  std::copy(h.begin(), h.end(), h_out.begin());
+  Rcpp::NumericVector h0_out(h0.begin(), h0.end());
+  Rcpp::IntegerMatrix s_out(static_cast<int>(h.n_rows), static_cast<int>(h.n_cols));
+  std::copy(indicators.begin(), indicators.end(), s_out.begin());
+  return Rcpp::List::create(Rcpp::Named("h") = h_out, Rcpp::Named("h0") = h0_out,
+                            Rcpp::Named("indicators") = s_out);
+}
+
+}  // namespace lv
+
+}  // namespace
+
+Rcpp::List sample_log_volatility(const arma::mat& y, const arma::mat& h, const arma::vec& mu,
+                                 const arma::vec& phi, const arma::vec& sigma,
+                                 const arma::vec& h0_mean, const arma::vec& h0_var,
+                                 const double offset) {
+  lv::check_arguments(y, h, mu, phi, sigma, h0_mean, h0_var, offset);
+  const arma::uword T = y.n_rows, N = y.n_cols;
+  const lv::mixture_table tab;
+  const bool h0_given = h0_mean.n_elem > 0;
+
+  arma::mat h_new(T, N);
+  arma::vec h0_new(N);
+  std::vector<int> indicators(static_cast<std::size_t>(T) * N);
+  if (N == 0) return lv::log_volatility_result(h_new, h0_new, indicators);
+
+  // Working memory of one series.
+  std::vector<double> ystar(T), r(T), u(T), d(T + 1), b(T + 1), x(T + 1), chol(T + 1);
+  arma::uword since_poll = 0;
+
+  for (arma::uword i = 0; i < N; ++i) {
+    const double* yi = y.colptr(i);
+    const double* hi = h.colptr(i);
+    int* s = indicators.data() + static_cast<std::size_t>(T) * i;
+
+    // Step 1: the indicators.
+    for (arma::uword t = 0; t < T; ++t) {
+      ystar[t] = std::log(yi[t] * yi[t] + offset);
+      r[t] = ystar[t] - hi[t];
+    }
+    for (arma::uword t = 0; t < T; ++t) {
+      if (++since_poll >= lv::interrupt_interval) {
+        Rcpp::checkUserInterrupt();
+        since_poll = 0;
+      }
+      u[t] = R::runif(0.0, 1.0);
+    }
+    lv::draw_indicators(r.data(), u.data(), T, tab, s);
+
+    // Step 2: (h[0], ..., h[T]) given the indicators.
+    const double p = lv::param(phi, i);
+    const double s2i = 1.0 / (lv::param(sigma, i) * lv::param(sigma, i));
+    const double c = p == 1.0 ? 0.0 : lv::param(mu, i) * (1.0 - p);
+    double a0, B0i;  // mean and precision of h[0]
+    if (h0_given) {
+      a0 = lv::param(h0_mean, i);
+      B0i = 1.0 / lv::param(h0_var, i);
+    } else {
+      a0 = lv::param(mu, i);
+      B0i = (1.0 - p * p) * s2i;
+    }
+    d[0] = B0i + p * p * s2i;
+    b[0] = a0 * B0i - p * c * s2i;
+    const double d_inner = (1.0 + p * p) * s2i;
+    const double b_inner = c * (1.0 - p) * s2i;
+    for (arma::uword t = 0; t < T; ++t) {
+      const int j = s[t] - 1;
+      const bool last = t + 1 == T;
+      d[t + 1] = (last ? s2i : d_inner) + tab.inv_v[j];
+      b[t + 1] = (last ? c * s2i : b_inner) + (ystar[t] - tab.m[j]) * tab.inv_v[j];
+    }
+    morvantiquelax::tridiagonal_precision_draw(b.data(), d.data(), -p * s2i, T + 1, x.data(),
+                                               chol.data());
+    h0_new[i] = x[0];
+    std::copy(x.begin() + 1, x.end(), h_new.colptr(i));
+    since_poll += T;
+  }
+  return lv::log_volatility_result(h_new, h0_new, indicators);
+}
