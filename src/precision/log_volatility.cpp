@@ -18,75 +18,37 @@
 //        Q[0,0] = 1/B0 + phi^2 s2i            b[0] = a0/B0 - phi c s2i
 //        Q[t,t] = (1 + phi^2) s2i + 1/v[s_t]  b[t] = c (1 - phi) s2i + (y*[t] - m[s_t]) / v[s_t]
 //        Q[T,T] = s2i + 1/v[s_T]              b[T] = c s2i + (y*[T] - m[s_T]) / v[s_T]
-//        Q[t,t-1] = -phi s2i                  (0 < t < T)
+//        Q[t,t-1] = -phi s2i                  (0 < t <= T)
 //      (stationary prior: 1/B0 = (1 - phi^2) s2i, a0 = mu).
 //
 // Draws, series after series: T uniforms for s[1..T] (inverse CDF over the
-// ten components, in the order of t), then the standard normal fill of T + 1
-// values of the tridiagonal draw (h[0] first).
+// ten components, in the order of t; mixture_indicators.h), then the standard
+// normal fill of T + 1 values of the tridiagonal draw (h[0] first).
 #include "routines/precision.h"
-#include "routines/univariate.h"
 #include "tridiagonal_internal.h"
+#include "mixture_indicators.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
 namespace lv {
 
-constexpr int components = 10;
-constexpr double mixture_p[components] = {0.00609, 0.04775, 0.13057, 0.20674, 0.22715,
-                                          0.18842, 0.12047, 0.05591, 0.01575, 0.00115};
-constexpr double mixture_m[components] = {1.92677,  1.34744,  0.73504,  0.02266,  -0.85173,
-                                          -1.97278, -3.46788, -5.55246, -8.68384, -14.65000};
-constexpr double mixture_v[components] = {0.11265, 0.17788, 0.26768, 0.40611, 0.62699,
-                                          0.98583, 1.57469, 2.54498, 4.16591, 7.33342};
+namespace mx = morvantiquelax::mixture;
 
 // Elements between two checks for a user interrupt.
 constexpr arma::uword interrupt_interval = 1 << 16;
 
-// The log-weight of component j at r = y* - h is
-//   a[j] - w[j] (r - m[j])^2,  a[j] = log p[j] - log(v[j]) / 2,  w[j] = 0.5 / v[j]
-// (the common factor 1/sqrt(2 pi) dropped).
-struct mixture_table {
-  double a[components], w[components], m[components], inv_v[components];
-  mixture_table() {
-    for (int j = 0; j < components; ++j) {
-      a[j] = std::log(mixture_p[j]) - 0.5 * std::log(mixture_v[j]);
-      w[j] = 0.5 / mixture_v[j];
-      m[j] = mixture_m[j];
-      inv_v[j] = 1.0 / mixture_v[j];
-    }
-  }
-};
-
-// s[k] in 1..10 for residuals r[k] and uniforms u[k], k < n: the weights
-// exp(log-weight - largest log-weight), their running sums c[0..9], and
-// s = 1 + #{j < 9 : c[j] < u c[9]}.
-void draw_indicators(const double* r, const double* u, arma::uword n, const mixture_table& tab,
-                     int* s) {
-  for (arma::uword k = 0; k < n; ++k) {
-    double lw[components];
-    double top = -INFINITY;
-    for (int j = 0; j < components; ++j) {
-      const double d = r[k] - tab.m[j];
-      lw[j] = tab.a[j] - tab.w[j] * (d * d);
-      top = lw[j] > top ? lw[j] : top;
-    }
-    double cum[components];
-    double acc = 0.0;
-    for (int j = 0; j < components; ++j) {
-      acc = acc + std::exp(lw[j] - top);
-      cum[j] = acc;
-    }
-    const double target = u[k] * acc;
-    int count = 0;
-    for (int j = 0; j < components - 1; ++j) count += cum[j] < target;
-    s[k] = 1 + count;
-  }
+// One uniform of R's stream, as runif(1) draws it.
+inline double uniform() {
+  double u;
+  do {
+    u = unif_rand();
+  } while (u <= 0.0 || u >= 1.0);
+  return u;
 }
 
 [[noreturn]] void fail(const std::string& message) { Rcpp::stop(message); }
@@ -169,12 +131,13 @@ void check_arguments(const arma::mat& y, const arma::mat& h, const arma::vec& mu
 
 // The result list; its R objects are made here, after every draw.
 Rcpp::List log_volatility_result(const arma::mat& h, const arma::vec& h0,
-                                 const std::vector<int>& indicators) {
-  Rcpp::NumericMatrix h_out(static_cast<int>(h.n_rows), static_cast<int>(h.n_cols));
+                                 const int* indicators) {
+  const int T = static_cast<int>(h.n_rows), N = static_cast<int>(h.n_cols);
+  Rcpp::NumericMatrix h_out(Rcpp::no_init(T, N));
   std::copy(h.begin(), h.end(), h_out.begin());
   Rcpp::NumericVector h0_out(h0.begin(), h0.end());
-  Rcpp::IntegerMatrix s_out(static_cast<int>(h.n_rows), static_cast<int>(h.n_cols));
-  std::copy(indicators.begin(), indicators.end(), s_out.begin());
+  Rcpp::IntegerMatrix s_out(Rcpp::no_init(T, N));
+  std::copy(indicators, indicators + h.n_elem, s_out.begin());
   return Rcpp::List::create(Rcpp::Named("h") = h_out, Rcpp::Named("h0") = h0_out,
                             Rcpp::Named("indicators") = s_out);
 }
@@ -189,36 +152,48 @@ Rcpp::List sample_log_volatility(const arma::mat& y, const arma::mat& h, const a
                                  const double offset) {
   lv::check_arguments(y, h, mu, phi, sigma, h0_mean, h0_var, offset);
   const arma::uword T = y.n_rows, N = y.n_cols;
-  const lv::mixture_table tab;
+  const lv::mx::table tab;
   const bool h0_given = h0_mean.n_elem > 0;
 
-  arma::mat h_new(T, N);
-  arma::vec h0_new(N);
-  std::vector<int> indicators(static_cast<std::size_t>(T) * N);
-  if (N == 0) return lv::log_volatility_result(h_new, h0_new, indicators);
+  arma::mat h_new(T, N, arma::fill::none);
+  arma::vec h0_new(N, arma::fill::none);
+  std::unique_ptr<int[]> indicators(new int[static_cast<std::size_t>(T) * N]);
+  if (N == 0) return lv::log_volatility_result(h_new, h0_new, indicators.get());
 
-  // Working memory of one series.
-  std::vector<double> ystar(T), r(T), u(T), d(T + 1), b(T + 1), x(T + 1), chol(T + 1);
+  // Working memory of one series: y*, r = y* - h and the uniforms (T each);
+  // the diagonal and location of the precision, the draw and the factor's
+  // diagonal (T + 1 each).
+  const std::size_t n = static_cast<std::size_t>(T) + 1;
+  std::unique_ptr<double[]> work(new double[3 * static_cast<std::size_t>(T) + 4 * n]);
+  double* ystar = work.get();
+  double* r = ystar + T;
+  double* u = r + T;
+  double* d = u + T;
+  double* b = d + n;
+  double* x = b + n;
+  double* chol = x + n;
   arma::uword since_poll = 0;
 
   for (arma::uword i = 0; i < N; ++i) {
     const double* yi = y.colptr(i);
     const double* hi = h.colptr(i);
-    int* s = indicators.data() + static_cast<std::size_t>(T) * i;
+    int* s = indicators.get() + static_cast<std::size_t>(T) * i;
 
     // Step 1: the indicators.
+    // Beyond |y* - h| = 1e6 the last component has probability 1 to double
+    // precision; the clamp keeps the squares of the log-weights finite.
     for (arma::uword t = 0; t < T; ++t) {
       ystar[t] = std::log(yi[t] * yi[t] + offset);
-      r[t] = ystar[t] - hi[t];
+      r[t] = std::min(std::max(ystar[t] - hi[t], -1e6), 1e6);
     }
     for (arma::uword t = 0; t < T; ++t) {
       if (++since_poll >= lv::interrupt_interval) {
         Rcpp::checkUserInterrupt();
         since_poll = 0;
       }
-      u[t] = R::runif(0.0, 1.0);
+      u[t] = lv::uniform();
     }
-    lv::draw_indicators(r.data(), u.data(), T, tab, s);
+    lv::mx::draw_indicators(r, u, T, tab, s);
 
     // Step 2: (h[0], ..., h[T]) given the indicators.
     const double p = lv::param(phi, i);
@@ -236,17 +211,20 @@ Rcpp::List sample_log_volatility(const arma::mat& y, const arma::mat& h, const a
     b[0] = a0 * B0i - p * c * s2i;
     const double d_inner = (1.0 + p * p) * s2i;
     const double b_inner = c * (1.0 - p) * s2i;
-    for (arma::uword t = 0; t < T; ++t) {
+    for (arma::uword t = 0; t + 1 < T; ++t) {
       const int j = s[t] - 1;
-      const bool last = t + 1 == T;
-      d[t + 1] = (last ? s2i : d_inner) + tab.inv_v[j];
-      b[t + 1] = (last ? c * s2i : b_inner) + (ystar[t] - tab.m[j]) * tab.inv_v[j];
+      d[t + 1] = d_inner + tab.inv_v[j];
+      b[t + 1] = b_inner + (ystar[t] - tab.m[j]) * tab.inv_v[j];
     }
-    morvantiquelax::tridiagonal_precision_draw(b.data(), d.data(), -p * s2i, T + 1, x.data(),
-                                               chol.data());
+    {
+      const int j = s[T - 1] - 1;
+      d[T] = s2i + tab.inv_v[j];
+      b[T] = c * s2i + (ystar[T - 1] - tab.m[j]) * tab.inv_v[j];
+    }
+    morvantiquelax::tridiagonal_precision_draw(b, d, -p * s2i, n, x, chol);
     h0_new[i] = x[0];
-    std::copy(x.begin() + 1, x.end(), h_new.colptr(i));
+    std::copy(x + 1, x + n, h_new.colptr(i));
     since_poll += T;
   }
-  return lv::log_volatility_result(h_new, h0_new, indicators);
+  return lv::log_volatility_result(h_new, h0_new, indicators.get());
 }
