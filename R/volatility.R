@@ -27,6 +27,7 @@
 sample_log_volatility <- function(y, h, mu, phi, sigma, h0_mean = NULL, h0_var = NULL,
                                   offset = 0) {
   h_dim <- dim(h)
+  h_names <- if (is.null(h_dim)) names(h)
   # The common case in one test: plain double matrices, or vectors, and
   # double parameters (a sampler calls this once per iteration).
   if (is.double(y) && is.double(h) && (is.null(h_dim) || length(h_dim) == 2L) &&
@@ -55,7 +56,7 @@ sample_log_volatility <- function(y, h, mu, phi, sigma, h0_mean = NULL, h0_var =
     # one series given as a vector: vectors back
     dim(out$h) <- NULL
     dim(out$indicators) <- NULL
-    if (!is.null(names(h))) names(out$h) <- names(out$indicators) <- names(h)
+    if (!is.null(h_names)) names(out$h) <- names(out$indicators) <- h_names
   } else if (!is.null(dimnames(h))) {
     dimnames(out$h) <- dimnames(out$indicators) <- dimnames(h)
     names(out$h0) <- colnames(h)
