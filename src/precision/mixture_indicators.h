@@ -33,14 +33,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "../include/vector_clones.h"
+
+// (Defined empty before this header, the baseline alone.)
 #if !defined(MORVANTIQUELAX_MIXTURE_CLONES)
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12 && defined(__x86_64__) && \
-    defined(__linux__) && defined(__GLIBC__)
-#define MORVANTIQUELAX_MIXTURE_CLONES \
-  __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define MORVANTIQUELAX_MIXTURE_CLONES
-#endif
+#define MORVANTIQUELAX_MIXTURE_CLONES MORVANTIQUELAX_VECTOR_CLONES
 #endif
 
 #if defined(__GNUC__) && !defined(__clang__)

@@ -115,3 +115,61 @@ sv_exact_posterior <- function(ystar, mu, phi, sigma, h0_mean = NULL, h0_var = N
 sv_posterior_cdf <- function(post, j) {
   function(x) vapply(x, function(q) sum(post$weights * pnorm(q, post$means[, j], post$sds[, j])), 0)
 }
+
+# The header of the indicator step, compiled on its own into a small program
+# that compares, for 2^20 residuals (some far in the tails, some at the
+# clamp of +-1e6) and uniforms, its indicators with those of a scalar version
+# on the C++ library's exp, and its exponential with that exp over
+# [-708, 709]; `defines` selects a compiled form (with
+# MORVANTIQUELAX_MIXTURE_CLONES defined empty, one form for the instruction
+# set given, the baseline by default).  Returns the program's two output
+# lines, or NULL when there is no source tree or compiler.
+mixture_kernel_check <- function(defines = character(0)) {
+  standalone_program(file.path("precision", "mixture_indicators.h"), '
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+using namespace morvantiquelax::mixture;
+int main() {
+  std::mt19937_64 g(1);
+  double worst = 0.0;
+  std::uniform_real_distribution<double> wide(-708.0, 709.0), narrow(-30.0, 30.0);
+  for (int i = 0; i < 2000000; ++i) {
+    const double x = i % 2 ? wide(g) : narrow(g);
+    double e = x;
+    exp_in_range<double, std::uint64_t>(e);
+    const double want = std::exp(x);
+    if (want > 2.3e-308) worst = std::max(worst, std::fabs(e - want) / want);
+  }
+  const table tab;
+  const int n = 1 << 20;
+  std::vector<double> r(n), u(n);
+  std::vector<int> s(n);
+  std::normal_distribution<double> normal(-1.0, 4.0);
+  std::uniform_real_distribution<double> unif(0.0, 1.0);
+  for (int k = 0; k < n; ++k) {
+    r[k] = normal(g) * (k % 97 == 0 ? 20.0 : 1.0);
+    if (k % 1001 == 0) r[k] = k % 2 ? 1e6 : -1e6;
+    u[k] = unif(g);
+  }
+  draw_indicators(r.data(), u.data(), n, tab, s.data());
+  long bad = 0;
+  for (int k = 0; k < n; ++k) {
+    double lw[components], cum[components], acc = 0.0;
+    for (int j = 0; j < components; ++j) {
+      const double d = r[k] - tab.m[j];
+      lw[j] = tab.a[j] - tab.w[j] * (d * d);
+    }
+    for (int j = 0; j < components; ++j) {
+      acc += std::exp(lw[j] - lw[components - 1]);
+      cum[j] = acc;
+    }
+    int count = 0;
+    for (int j = 0; j < components - 1; ++j) count += cum[j] < u[k] * acc;
+    if (s[k] != 1 + count) ++bad;
+  }
+  std::printf("indicator mismatches: %ld of %d\\n", bad, n);
+  std::printf("exp within 2 units in the last place: %s\\n", worst <= 4.5e-16 ? "yes" : "no");
+}', defines)
+}

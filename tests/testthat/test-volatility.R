@@ -276,3 +276,17 @@ test_that("a long update in another R process ends with R's interrupt condition"
   expect_true(outcome$ended)
   expect_true(outcome$interrupted)
 })
+
+test_that("every compiled form of the indicator step gives the indicators of the scalar form", {
+  # The package picks the form for the processor at load time, and the tests
+  # above see only that one; the others are compiled here on their own.
+  avx2 <- any(grepl("\\bavx2\\b", tryCatch(readLines("/proc/cpuinfo"), error = function(e) "")))
+  forms <- list(dispatched = character(0), baseline = "-DMORVANTIQUELAX_MIXTURE_CLONES=")
+  if (avx2) forms$avx2 <- c("-mavx2", "-DMORVANTIQUELAX_MIXTURE_CLONES=")
+  for (name in names(forms)) {
+    out <- mixture_kernel_check(forms[[name]])
+    if (is.null(out)) skip("no source tree or C++ compiler")
+    expect_identical(out, c("indicator mismatches: 0 of 1048576",
+                            "exp within 2 units in the last place: yes"), label = name)
+  }
+})
