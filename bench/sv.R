@@ -100,6 +100,14 @@ mu <- -9
 phi <- 0.95
 sigma <- 0.2
 
+# Warm-up (byte compilation, the first page faults of the allocator), not timed.
+local({
+  y <- simulate(1000, 1, mu, phi, sigma)
+  invisible(r_loop(y[, 1], rep(mu, 1000), mu, phi, sigma, 300))
+  invisible(header_loop(y, matrix(mu, 1000, 1), mu, phi, sigma, 300))
+  invisible(stochvol_time(y[, 1], mu, phi, sigma, 300, "last"))
+})
+
 # One series: per-update times of each way, rounds interleaved.
 one_series <- function(T, D) {
   set.seed(T)
