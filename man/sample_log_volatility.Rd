@@ -89,12 +89,16 @@ sample_log_volatility(y, h, mu, phi, sigma, h0_mean = NULL, h0_var = NULL,
   \code{NA}, \code{NaN} or infinite values in \code{y} or \code{h};
   \code{y} equal to 0 when \code{offset} is 0 (the message says to set
   \code{offset}), or whose square is infinite; \code{sigma} not positive or
-  not finite; \code{phi} outside \eqn{[-1, 1]}{[-1, 1]}; \eqn{|\phi| = 1}{|phi|
-  = 1} without \code{h0_mean} and \code{h0_var}; only one of those given;
-  \code{h0_var} not positive; a non-finite \code{mu} (where \code{phi} is
-  not 1) or \code{h0_mean}; a negative or missing \code{offset}; \code{h}
-  not of the shape of \code{y}; \code{y} without rows; a parameter whose
-  length is neither 1 nor the number of series.
+  not finite, or outside \eqn{[10^{-150}, 10^{150}]}{[1e-150, 1e150]};
+  \code{phi} outside \eqn{[-1, 1]}{[-1, 1]}; \eqn{|\phi| = 1}{|phi| = 1}
+  without \code{h0_mean} and \code{h0_var}; only one of those given;
+  \code{h0_var} not positive, or outside \eqn{[10^{-300},
+  10^{300}]}{[1e-300, 1e300]}; a non-finite \code{mu} (where \code{phi} is
+  not 1) or \code{h0_mean}, or one so far from 0 for the given \code{sigma}
+  that the precision form of the states' conditional overflows; a negative
+  or missing \code{offset}; \code{h} not of the shape of \code{y}; \code{y}
+  without rows; a parameter whose length is neither 1 nor the number of
+  series.
 }
 \references{
   Kim, S., Shephard, N. and Chib, S. (1998). Stochastic volatility:

@@ -32,6 +32,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -67,10 +68,45 @@ void check_length(const arma::vec& x, const char* name, arma::uword N) {
 
 inline double param(const arma::vec& x, arma::uword i) { return x[x.n_elem == 1 ? 0 : i]; }
 
-// Everything is checked before anything is drawn.
-void check_arguments(const arma::mat& y, const arma::mat& h, const arma::vec& mu,
-                     const arma::vec& phi, const arma::vec& sigma, const arma::vec& h0_mean,
-                     const arma::vec& h0_var, double offset) {
+// The prior's part of the precision Q and location b of (h[0], ..., h[T]) of
+// one series (see the top of the file); the observations add 1 / v[s_t] and
+// (y*[t] - m[s_t]) / v[s_t] to entries 1 .. T.
+struct series_terms {
+  double offdiag;         // Q[t, t-1] = -phi s2i
+  double d0, b0;          // entry 0
+  double d_inner, b_inner;  // entries 1 .. T-1
+  double d_last, b_last;    // entry T
+};
+
+series_terms prior_terms(double phi, double sigma, double mu, bool h0_given, double h0_mean,
+                         double h0_var) {
+  const double s2i = 1.0 / (sigma * sigma);
+  const double c = phi == 1.0 ? 0.0 : mu * (1.0 - phi);
+  double a0, B0i;  // mean and precision of h[0]
+  if (h0_given) {
+    a0 = h0_mean;
+    B0i = 1.0 / h0_var;
+  } else {
+    a0 = mu;
+    B0i = (1.0 - phi * phi) * s2i;
+  }
+  series_terms k;
+  k.offdiag = -phi * s2i;
+  k.d0 = B0i + phi * phi * s2i;
+  k.b0 = a0 * B0i - phi * c * s2i;
+  k.d_inner = (1.0 + phi * phi) * s2i;
+  k.b_inner = c * (1.0 - phi) * s2i;
+  k.d_last = s2i;
+  k.b_last = c * s2i;
+  return k;
+}
+
+// Everything is checked before anything is drawn; returns the prior's terms
+// of every series.
+std::vector<series_terms> check_arguments(const arma::mat& y, const arma::mat& h,
+                                          const arma::vec& mu, const arma::vec& phi,
+                                          const arma::vec& sigma, const arma::vec& h0_mean,
+                                          const arma::vec& h0_var, double offset) {
   const arma::uword T = y.n_rows, N = y.n_cols;
   if (h.n_rows != T || h.n_cols != N) {
     fail("`h` must have the shape of `y`, " + shape(T, N) + ", not " + shape(h.n_rows, h.n_cols));
@@ -111,22 +147,39 @@ void check_arguments(const arma::mat& y, const arma::mat& h, const arma::vec& mu
     check_length(h0_mean, "h0_mean", N);
     check_length(h0_var, "h0_var", N);
   }
+  std::vector<series_terms> terms(N);
   for (arma::uword i = 0; i < N; ++i) {
     const double p = param(phi, i), s = param(sigma, i), m = param(mu, i);
     if (!(p >= -1.0 && p <= 1.0)) fail("`phi` must lie in [-1, 1]");
     if (!(s > 0.0 && std::isfinite(s))) fail("`sigma` must be positive and finite");
+    // sigma^2 and 1 / sigma^2 are then normal doubles, with room to spare.
+    if (!(s >= 1e-150 && s <= 1e150)) fail("`sigma` must lie between 1e-150 and 1e150");
     if (p != 1.0 && !std::isfinite(m)) {
       fail("`mu` must be finite (it is ignored, and may be NA, only where `phi` is 1)");
     }
+    double m0 = 0.0, v0 = 1.0;
     if (h0_given) {
-      if (!std::isfinite(param(h0_mean, i))) fail("`h0_mean` must be finite");
-      const double v = param(h0_var, i);
-      if (!(v > 0.0 && std::isfinite(v))) fail("`h0_var` must be positive and finite");
+      m0 = param(h0_mean, i);
+      v0 = param(h0_var, i);
+      if (!std::isfinite(m0)) fail("`h0_mean` must be finite");
+      if (!(v0 > 0.0 && std::isfinite(v0))) fail("`h0_var` must be positive and finite");
+      if (!(v0 >= 1e-300 && v0 <= 1e300)) fail("`h0_var` must lie between 1e-300 and 1e300");
     } else if (p == 1.0 || p == -1.0) {
       fail("`h0_mean` and `h0_var` must be given when `phi` is 1 or -1 "
            "(the states then have no stationary distribution)");
     }
+    terms[i] = prior_terms(p, s, m, h0_given, m0, v0);
+    // With these below 1e300 every entry of Q and b is finite (the
+    // observations add less than 1e4 to each).
+    const series_terms& k = terms[i];
+    for (double x : {k.d0, k.b0, k.d_inner, k.b_inner, k.d_last, k.b_last}) {
+      if (!(std::fabs(x) <= 1e300)) {
+        fail("`mu` or `h0_mean` must be nearer to 0, given `sigma` (series " +
+             std::to_string(i + 1) + ": the location of its states is beyond 1e300)");
+      }
+    }
   }
+  return terms;
 }
 
 // The result list; its R objects are made here, after every draw.
@@ -150,10 +203,10 @@ Rcpp::List sample_log_volatility(const arma::mat& y, const arma::mat& h, const a
                                  const arma::vec& phi, const arma::vec& sigma,
                                  const arma::vec& h0_mean, const arma::vec& h0_var,
                                  const double offset) {
-  lv::check_arguments(y, h, mu, phi, sigma, h0_mean, h0_var, offset);
+  const std::vector<lv::series_terms> terms =
+      lv::check_arguments(y, h, mu, phi, sigma, h0_mean, h0_var, offset);
   const arma::uword T = y.n_rows, N = y.n_cols;
   const lv::mx::table tab;
-  const bool h0_given = h0_mean.n_elem > 0;
 
   arma::mat h_new(T, N, arma::fill::none);
   arma::vec h0_new(N, arma::fill::none);
@@ -196,32 +249,20 @@ Rcpp::List sample_log_volatility(const arma::mat& y, const arma::mat& h, const a
     lv::mx::draw_indicators(r, u, T, tab, s);
 
     // Step 2: (h[0], ..., h[T]) given the indicators.
-    const double p = lv::param(phi, i);
-    const double s2i = 1.0 / (lv::param(sigma, i) * lv::param(sigma, i));
-    const double c = p == 1.0 ? 0.0 : lv::param(mu, i) * (1.0 - p);
-    double a0, B0i;  // mean and precision of h[0]
-    if (h0_given) {
-      a0 = lv::param(h0_mean, i);
-      B0i = 1.0 / lv::param(h0_var, i);
-    } else {
-      a0 = lv::param(mu, i);
-      B0i = (1.0 - p * p) * s2i;
-    }
-    d[0] = B0i + p * p * s2i;
-    b[0] = a0 * B0i - p * c * s2i;
-    const double d_inner = (1.0 + p * p) * s2i;
-    const double b_inner = c * (1.0 - p) * s2i;
+    const lv::series_terms& k = terms[i];
+    d[0] = k.d0;
+    b[0] = k.b0;
     for (arma::uword t = 0; t + 1 < T; ++t) {
       const int j = s[t] - 1;
-      d[t + 1] = d_inner + tab.inv_v[j];
-      b[t + 1] = b_inner + (ystar[t] - tab.m[j]) * tab.inv_v[j];
+      d[t + 1] = k.d_inner + tab.inv_v[j];
+      b[t + 1] = k.b_inner + (ystar[t] - tab.m[j]) * tab.inv_v[j];
     }
     {
       const int j = s[T - 1] - 1;
-      d[T] = s2i + tab.inv_v[j];
-      b[T] = c * s2i + (ystar[T - 1] - tab.m[j]) * tab.inv_v[j];
+      d[T] = k.d_last + tab.inv_v[j];
+      b[T] = k.b_last + (ystar[T - 1] - tab.m[j]) * tab.inv_v[j];
     }
-    morvantiquelax::tridiagonal_precision_draw(b, d, -p * s2i, n, x, chol);
+    morvantiquelax::tridiagonal_precision_draw(b, d, k.offdiag, n, x, chol);
     h0_new[i] = x[0];
     std::copy(x + 1, x + n, h_new.colptr(i));
     since_poll += T;

@@ -255,9 +255,11 @@ MORVANTIQUELAX_ROUTINE(shrinkage, sample_variances_normal_gamma, Rcpp::List,
 // ("h" T x N, "h0" length N, "indicators" T x N integers in 1..10).  Draws,
 // series after series: T uniforms (runif(0, 1)), one per indicator in the
 // order of t, then the standard normal fill of T + 1 values for h[0], h[1],
-// ..., h[T].  Everything is checked before any draw; the messages begin with
-// the argument's name in backquotes (e.g. "`sigma` must be positive and
-// finite").
+// ..., h[T].  Everything is checked before any draw (finite y and h, y^2 +
+// offset > 0, |phi| <= 1, sigma in [1e-150, 1e150], h0_var in [1e-300,
+// 1e300], lengths 1 or N, the initial state's prior where |phi| = 1); the
+// messages begin with the argument's name in backquotes (e.g. "`sigma` must
+// be positive and finite").
 MORVANTIQUELAX_ROUTINE(precision, sample_log_volatility, Rcpp::List, (const arma::mat&, y),
                        (const arma::mat&, h), (const arma::vec&, mu), (const arma::vec&, phi),
                        (const arma::vec&, sigma), (const arma::vec&, h0_mean),
