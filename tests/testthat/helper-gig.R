@@ -135,3 +135,15 @@ log_gig_cdf <- function(lambda, omega) {
   F <- c(0, cumsum((f[-1] + f[-length(f)]) / 2))
   approxfun(u, F / F[length(F)], yleft = 0, yright = 1)
 }
+
+# f() in a fresh R session with the tested Morvantiquelax attached, for calls
+# that could stall the suite: its value, or the error when it fails or runs
+# longer than `timeout` seconds.
+in_child <- function(f, timeout = 60) {
+  environment(f) <- globalenv()
+  lib <- dirname(find.package("Morvantiquelax"))
+  tryCatch(callr::r(function(f, lib) {
+    library(Morvantiquelax, lib.loc = lib)
+    f()
+  }, args = list(f = f, lib = lib), timeout = timeout), error = identity)
+}

@@ -76,14 +76,12 @@ test_that("univar_rgig_newapproach1 ends for tiny lambda and omega", {
   # These once looped for ever (a NaN middle area rejected every proposal);
   # run them where a loop cannot stall the suite.
   skip_if_not_installed("callr")
-  lib <- dirname(find.package("Morvantiquelax"))
-  out <- tryCatch(callr::r(function(lib) {
-    library(Morvantiquelax, lib.loc = lib)
+  out <- in_child(function() {
     set.seed(1)
     c(univar_rgig_newapproach1(1e-309, 0, 0.5, 1), univar_rgig_newapproach1(5e-324, 0, 0.5, 1),
       univar_rgig_newapproach1(0, 0, 5e-324, 1e-300), univar_rgig_newapproach1(0.5, -1, 5e-324, 1e300),
       univar_rgig_newapproach1(1e-17, 0, 5e-324, 1e-300))
-  }, args = list(lib = lib), timeout = 60), error = identity)
+  }, timeout = 60)
   expect_false(inherits(out, "error"), label = "the calls ended without an error")
   expect_false(anyNA(out))
   tiny_calls$end <- !inherits(out, "error")
@@ -94,13 +92,11 @@ test_that("univar_rgig_newapproach1 ends quickly as lambda -> 1 and draws the la
   # constant piece's area: 1 - 1e-16 never returned.  Run where a loop
   # cannot stall the suite.
   skip_if_not_installed("callr")
-  lib <- dirname(find.package("Morvantiquelax"))
-  out <- tryCatch(callr::r(function(lib) {
-    library(Morvantiquelax, lib.loc = lib)
+  out <- in_child(function() {
     set.seed(1)
     c(replicate(2000, univar_rgig_newapproach1(1 - 1e-16, 1, 0.5, 1)),
       replicate(2000, univar_rgig_newapproach1(1 - 1e-10, 0, 1, 1)))
-  }, args = list(lib = lib), timeout = 60), error = identity)
+  }, timeout = 60)
   expect_false(inherits(out, "error"), label = "the calls ended without an error")
   skip_if(inherits(out, "error"))
   expect_true(all(is.finite(out) & out > 0))
@@ -325,12 +321,10 @@ test_that("rgig1 with a tiny nonzero lambda ends and draws the GIG law", {
   # function for such lambda (mean 3.18 instead of 0.913 below) and never
   # ends for subnormal lambda; the own sampler takes these cases.
   skip_if_not_installed("callr")
-  lib <- dirname(find.package("Morvantiquelax"))
-  out <- tryCatch(callr::r(function(lib) {
-    library(Morvantiquelax, lib.loc = lib)
+  out <- in_child(function() {
     set.seed(3)
     c(rgig1(1e-309, 0.0027, 0.297), rgig1(-5e-324, 0.0027, 0.297), rgig1(5e-324, 1e-3, 1e-3))
-  }, args = list(lib = lib), timeout = 60), error = identity)
+  }, timeout = 60)
   expect_false(inherits(out, "error"), label = "the calls ended without an error")
   skip_if(inherits(out, "error"))
   expect_true(all(is.finite(out) & out > 0))
@@ -474,9 +468,7 @@ test_that("extreme finite parameters give finite positive draws of the law, or a
 
 test_that("a grid of extreme parameters gives finite positive draws or a named error, in bounded time", {
   skip_if_not_installed("callr")
-  lib <- dirname(find.package("Morvantiquelax"))
-  out <- tryCatch(callr::r(function(lib) {
-    library(Morvantiquelax, lib.loc = lib)
+  out <- in_child(function() {
     lam <- c(-1e308, -1e300, -1e10, -2e5, -2, -(1 - 1e-16), -0.5, -1e-300, 0, 1e-300, 0.5,
              1 - 1e-16, 2, 2e5, 1e10, 1e300, 1e308)
     cp <- c(0, 5e-324, 1e-300, 1e-20, 1, 1e20, 1e300, 1.7e308)
@@ -486,7 +478,7 @@ test_that("a grid of extreme parameters gives finite positive draws or a named e
       res[[length(res) + 1]] <- tryCatch(rgig1(l, ch, ps, n = 5), error = conditionMessage)
     }
     res
-  }, args = list(lib = lib), timeout = 120), error = identity)
+  }, timeout = 120)
   expect_false(inherits(out, "error"), label = "the grid ended without an error")
   skip_if(inherits(out, "error"))
   draws <- unlist(Filter(is.numeric, out))
