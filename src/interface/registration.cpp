@@ -448,6 +448,8 @@ SEXP rgig_n_checked(SEXP n, SEXP lambda, SEXP chi, SEXP psi) {
     const double li = l[i % nl], ci = c[i % nc], pi = p[i % np];
     if (pi == 0.0 && (ci == 0.0 || li >= 0.0)) return R_NilValue;
   }
+  // One draw: the routine rgig1 itself, whose draw it is.
+  if (m == 1 && !recycled) return Routine<rgig1_row>::entry(lambda, chi, psi);
   SEXP count_int = PROTECT(Rf_ScalarInteger(static_cast<int>(count)));
   SEXP out = Routine<rgig_n_row>::entry_vector(count_int, lambda, chi, psi);
   UNPROTECT(1);
