@@ -366,7 +366,8 @@ struct mode_hat {
 
 // Upper bound on the total variation distance between GIG(lambda, chi, psi),
 // lambda > 0, and its gamma limit (shape lambda, scale 2 / psi), on the log
-// scale; c = omega^2 / 4 < 1.  The GIG law is the gamma law reweighted by
+// scale, given log(c) for c = omega^2 / 4 < 1 (c itself underflows for
+// omega below 1e-154).  The GIG law is the gamma law reweighted by
 // exp(-c / Y) for Y = psi X / 2 ~ Gamma(lambda, 1), so the distance is at most
 // delta = E[1 - exp(-c / Y)].  With 1 - exp(-c / y) <= min(1, c / y):
 //   Gamma(lambda) delta <= c^lambda / lambda + c int_c^1 y^(lambda - 2) dy
@@ -377,8 +378,7 @@ struct mode_hat {
 // c^lambda / (Gamma(1 + lambda) (1 - lambda)): the limit holds to double
 // precision once 2 lambda log(2 / omega) exceeds about 35; for lambda > 1
 // about c / (lambda - 1).  The inverse-gamma limit is the mirror image.
-double log_limit_distance(double lambda, double c) {
-  const double log_c = std::log(c);
+double log_limit_distance(double lambda, double log_c) {
   const double Lc = -log_c;
   const double z = (1.0 - lambda) * Lc;
   double log_phi;
@@ -530,7 +530,7 @@ gig_plan::gig_plan(double lambda_, double chi_, double psi_) : lambda(lambda_), 
   // GIGrvg's, exact there.
   bool own_small = false;
   if ((chi < small_parameter || psi < small_parameter) && product < small_parameter && lambda != 0.0) {
-    if (log_limit_distance(abs_lambda, 0.25 * omega * omega) <= std::log(limit_tolerance)) {
+    if (log_limit_distance(abs_lambda, 2.0 * (std::log(omega) - M_LN2)) <= std::log(limit_tolerance)) {
       method = lambda > 0.0 ? gig_method::gamma_limit : gig_method::inverse_gamma_limit;
       return;
     }

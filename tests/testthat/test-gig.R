@@ -197,6 +197,8 @@ test_that("rgig1 follows its limits, its own sampler and GIGrvg, draw for draw",
     list(c(0.3, 1e-300, 1), gam(0.3, 2)),          # 2 lambda log(2 / omega) = 415
     list(c(-0.2, 1e-300, 1), inv(0.2, 2 / 1e-300)),
     list(c(0.06, 1e-300, 1e-5), gam(0.06, 2 / 1e-5)),    # 2 lambda log(2 / omega) = 84
+    list(c(2, 1e-300, 1e-300), gam(2, 2 / 1e-300)),       # omega^2 / 4 underflows
+    list(c(-1.5, 1e-200, 1e-200), inv(1.5, 2 / 1e-200)),
     # chi * psi small, but the limit is declined (2 lambda log(2 / omega) below
     # about 35): the own sampler draws the GIG law
     list(c(0.4, below, 0.5), own(below, 0.5, 0.4)),
@@ -417,6 +419,11 @@ test_that("rgig1 declines a limit that does not hold and draws the GIG law, and 
       }
     }
   }
+  # chi * psi underflowing to 0: omega = sqrt(chi) sqrt(psi) = 1e-300 (this
+  # stopped with GIGrvg's "parameters must satisfy lambda>=0 and omega>0.").
+  set.seed(68)
+  x <- rgig1(0, 1e-300, 1e-300, n = n)
+  expect_gt(gig_ks_log(x, 0, 1e-300, 1e-300), 1e-3)
   # The limit is kept where it holds (2 |lambda| log(2 / omega) above about
   # 35): the gamma law itself.
   set.seed(69)
