@@ -16,7 +16,8 @@ is backed by compiled code.
   \item \strong{Univariate variates.}
     \code{\link{rtnormcpp}}: normal draws truncated to intervals (and the four
     rejection samplers behind it, \code{\link{norm_rej}});
-    \code{\link{rgig1}}: generalised inverse Gaussian draws;
+    \code{\link{rgig1}}: generalised inverse Gaussian draws, and their
+    density \code{\link{dgig}};
     \code{\link{rig2}}: scaled inverse chi-square (inverse-gamma) draws.
   \item \strong{Truncated multivariate normals.}
     \code{\link{rtmvnorm}}: Gibbs sampling under two-sided linear constraints

@@ -282,10 +282,12 @@ struct gamma_shape {
         a2(1.0 / std::sqrt(9.0 * a1)) {}
 };
 
-// One variate with the given shape and scale beta > 0.
+// The steps of the method: returns v, the variate being a1 * v for a shape of
+// one or more, and u^(1 / alpha) * a1 * v with the uniform u stored in
+// *extra for a shape below one.
 template <class Engine>
-inline double gamma_variate(Engine& engine, normal_cache& cache, const gamma_shape& p,
-                            double beta) {
+inline double gamma_steps(Engine& engine, normal_cache& cache, const gamma_shape& p,
+                          double* extra) {
   double u, v, n;
   do {
     do {
@@ -296,11 +298,35 @@ inline double gamma_variate(Engine& engine, normal_cache& cache, const gamma_sha
     u = canonical(engine);
   } while (u > 1.0 - 0.0331 * n * n * n * n &&
            std::log(u) > (0.5 * n * n + p.a1 * (1.0 - v + std::log(v))));
+  if (p.alpha != p.malpha) {
+    do {
+      u = canonical(engine);
+    } while (u == 0.0);
+    *extra = u;
+  }
+  return v;
+}
+
+// One variate with the given shape and scale beta > 0.
+template <class Engine>
+inline double gamma_variate(Engine& engine, normal_cache& cache, const gamma_shape& p,
+                            double beta) {
+  double u = 0.0;
+  const double v = gamma_steps(engine, cache, p, &u);
   if (p.alpha == p.malpha) return p.a1 * v * beta;
-  do {
-    u = canonical(engine);
-  } while (u == 0.0);
   return std::pow(u, 1.0 / p.alpha) * p.a1 * v * beta;
+}
+
+// The logarithm of the same variate, with the scale given as log_beta: for
+// variates or scales beyond the range of doubles.
+template <class Engine>
+inline double log_gamma_variate(Engine& engine, normal_cache& cache, const gamma_shape& p,
+                                double log_beta) {
+  double u = 0.0;
+  const double v = gamma_steps(engine, cache, p, &u);
+  const double log_unit = std::log(p.a1) + std::log(v) + log_beta;
+  if (p.alpha == p.malpha) return log_unit;
+  return std::log(u) / p.alpha + log_unit;
 }
 
 // The variates of shape p.alpha >= 1 and scale 1 (a1 * v in the method

@@ -77,11 +77,16 @@ MORVANTIQUELAX_ROUTINE(univariate, univar_rgig_newapproach1, double, (double, la
                        (double, lambda0), (double, omega), (double, alpha))
 
 // One GIG(lambda, chi, psi) draw, density proportional to
-// x^(lambda - 1) exp(-(chi / x + psi x) / 2).  Gamma and inverse-gamma limits
-// for tiny chi or psi, the rejection sampler above for lambda = 0 and
-// sqrt(chi psi) < 1, GIGrvg's sampler otherwise; all draws from R's stream.
-// Throws "do_rgig1 invalid input." before any draw for a non-finite
-// parameter, chi < 0, psi < 0, or psi = 0 with lambda >= 0.
+// x^(lambda - 1) exp(-(chi / x + psi x) / 2); chi = 0 stands for the smallest
+// positive normal double.  Gamma and inverse-gamma limits where chi psi is so
+// small that they hold to double precision, the rejection sampler above for
+// |lambda| < 1 and sqrt(chi psi) < 1 where GIGrvg's would lose the law, a
+// log-scale sampler centred at the mode for extreme parameters, GIGrvg's
+// sampler otherwise; all draws from R's stream.  Throws "do_rgig1 invalid
+// input." before any draw for a non-finite parameter, chi < 0, psi < 0, or
+// psi = 0 with lambda >= 0; "psi is too small for lambda and chi: ..." or
+// "chi is too small for lambda and psi: ..." when the law's mode lies beyond
+// the positive doubles.
 MORVANTIQUELAX_ROUTINE(univariate, rgig1, double, (double, lambda), (double, chi),
                        (double, psi))
 
@@ -264,3 +269,14 @@ MORVANTIQUELAX_ROUTINE(precision, sample_log_volatility, Rcpp::List, (const arma
                        (const arma::mat&, h), (const arma::vec&, mu), (const arma::vec&, phi),
                        (const arma::vec&, sigma), (const arma::vec&, h0_mean),
                        (const arma::vec&, h0_var), (const double, offset))
+
+// ---- univariate samplers (continued) -------------------------------------------------
+
+// n GIG(lambda[i], chi[i], psi[i]) draws, the parameters recycled (element i
+// takes entry i modulo each length); with one value each, exactly the draws
+// of n calls of rgig1, the set-up made once.  Every parameter triple is
+// checked before the first draw, with rgig1's messages; also throws "n must
+// be non-negative" and "lambda must have at least one element" (likewise chi,
+// psi) when n > 0.
+MORVANTIQUELAX_ROUTINE(univariate, rgig_n, arma::vec, (const int, n), (const arma::vec&, lambda),
+                       (const arma::vec&, chi), (const arma::vec&, psi))
