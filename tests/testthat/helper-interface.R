@@ -175,3 +175,52 @@ client_package <- function() {
   }
   asNamespace(client_package_name)
 }
+
+# ---- the installed headers, read and compiled ------------------------------------------
+
+# The rows of one of the installed tables (Morvantiquelax/routines.h with
+# macro MORVANTIQUELAX_ROUTINE, Morvantiquelax/single_draws.h with
+# MORVANTIQUELAX_SINGLE_DRAW): family, name, result type (double for a single
+# draw) and the parameter types, joined by commas.
+installed_table <- function(file, macro) {
+  header <- system.file("include", "Morvantiquelax", file, package = "Morvantiquelax",
+                        mustWork = TRUE)
+  code <- trimws(readLines(header))
+  code <- paste(code[!grepl("^(//|#)", code)], collapse = " ")
+  rows <- trimws(strsplit(code, paste0(macro, "("), fixed = TRUE)[[1]][-1])
+  rows <- sub("\\)$", "", rows)
+  single <- macro == "MORVANTIQUELAX_SINGLE_DRAW"
+  pattern <- if (single) "^([a-z]+), ([A-Za-z0-9_]+), (.*)$" else "^([a-z]+), ([A-Za-z0-9_]+), ([^,]+), (.*)$"
+  parts <- regmatches(rows, regexec(pattern, rows))
+  pairs <- vapply(parts, function(p) p[length(p)], "")
+  data.frame(
+    family = vapply(parts, `[`, "", 2),
+    name = vapply(parts, `[`, "", 3),
+    result = if (single) "double" else trimws(vapply(parts, `[`, "", 4)),
+    types = vapply(regmatches(pairs, gregexpr("\\(([^()]+), [A-Za-z_0-9]+\\)", pairs)),
+                   function(m) paste(sub("^\\((.*), [A-Za-z_0-9]+\\)$", "\\1", m), collapse = ", "),
+                   ""),
+    stringsAsFactors = FALSE)
+}
+
+# Compiles C++ code against the installed headers of Morvantiquelax and of the
+# packages `linking_to` (only those are on the include path), with R's C++17
+# compiler and flags, syntax only: the compiler's messages (none when it
+# compiles cleanly).
+compile_client_code <- function(code, linking_to) {
+  src <- tempfile("client-code", fileext = ".cpp")
+  writeLines(code, src)
+  config <- function(name) {
+    system2(file.path(R.home("bin"), "R"), c("CMD", "config", name), stdout = TRUE)
+  }
+  includes <- vapply(c("Morvantiquelax", linking_to), function(p) {
+    paste0("-I", shQuote(system.file("include", package = p, mustWork = TRUE)))
+  }, "")
+  args <- c(strsplit(config("CXX17STD"), " ")[[1]], strsplit(config("--cppflags"), " ")[[1]],
+            "-DNDEBUG", includes, strsplit(config("CXX17FLAGS"), " ")[[1]],
+            strsplit(config("CXX17PICFLAGS"), " ")[[1]], "-fsyntax-only", shQuote(src))
+  compiler <- strsplit(config("CXX17"), " ")[[1]]
+  out <- suppressWarnings(system2(compiler[1], c(compiler[-1], args[nzchar(args)]),
+                                  stdout = TRUE, stderr = TRUE))
+  out
+}

@@ -591,6 +591,87 @@ test_that("calls from threads other than R's are refused before they touch R", {
   expect_identical(child$after_openmp, stream_state())
 })
 
+# ---- the installed headers by family ------------------------------------------------------
+
+test_that("the minimal client of the vignette builds warning-free without RcppEigen", {
+  build <- client_build("client-univariate", c("Rcpp", "RcppArmadillo"))
+  # RcppEigen is neither on the include path nor pulled in by a header.
+  expect_false(any(grepl("RcppEigen", build$output, fixed = TRUE)))
+  expect_identical(grep("warning", build$output, ignore.case = TRUE, value = TRUE), character())
+  ns <- loadNamespace(build$package, lib.loc = build$lib)
+  set.seed(82)
+  got <- ns$gig_draws(20L, -0.4, 0.3, 2)
+  after <- runif(1)
+  set.seed(82)
+  expect_identical(got, vapply(1:20, function(i) rgig1(-0.4, 0.3, 2), 0))
+  expect_identical(runif(1), after)
+
+  # The vignette lists this package file by file.
+  vignette <- test_path("..", "..", "vignettes", "cpp-api.Rmd")
+  skip_if_not(file.exists(vignette), "the vignette's source is not here")
+  text <- readLines(vignette)
+  starts <- grep('^```\\{[^}]*file="[^"]+"', text)
+  listed <- sub('^.*file="([^"]+)".*$', "\\1", text[starts])
+  src <- test_path("..", "client-univariate")
+  expect_setequal(listed, list.files(src, recursive = TRUE))
+  for (k in seq_along(starts)) {
+    end <- starts[k] + which(text[(starts[k] + 1):length(text)] == "```")[1]
+    expect_identical(text[(starts[k] + 1):(end - 1)], readLines(file.path(src, listed[k])),
+                     label = listed[k])
+  }
+})
+
+test_that("each family header gives its family's functions, and the headers combine in any order", {
+  skip_on_os("windows")
+  for (p in c("Rcpp", "RcppArmadillo", "RcppEigen")) skip_if_not_installed(p)
+  routines <- installed_table("routines.h", "MORVANTIQUELAX_ROUTINE")
+  singles <- installed_table("single_draws.h", "MORVANTIQUELAX_SINGLE_DRAW")
+  # The table as read here: the 31 routines at least, and the single draws.
+  expect_gte(nrow(routines), 31)
+  expect_true(all(c("rgig1", "rtnormcpp", "rtmvnorm_hmc") %in% routines$name))
+  expect_setequal(singles$name, c("rtnormcpp", "rig2"))
+  for (family in unique(c(routines$family, singles$family))) {
+    expect_true(file.exists(system.file("include", "Morvantiquelax", paste0(family, ".h"),
+                                        package = "Morvantiquelax")), label = family)
+  }
+  # Every function with exactly the table's signature.
+  present <- function(rows) {
+    c("void uses() {",
+      sprintf("  static_cast<void>(static_cast<%s (*)(%s)>(&Morvantiquelax::%s));",
+              rows$result, rows$types, rows$name),
+      "}")
+  }
+  # None of these names is declared in namespace Morvantiquelax: qualified
+  # lookup reaches the stand-ins only then.
+  absent <- function(rows) {
+    c("namespace elsewhere {", "struct absent {};", sprintf("absent %s(absent);", rows$name), "}",
+      "namespace Morvantiquelax { using namespace elsewhere; }",
+      sprintf(paste0("static_assert(std::is_same_v<decltype(&Morvantiquelax::%s), ",
+                     "elsewhere::absent (*)(elsewhere::absent)>, \"%s\");"), rows$name, rows$name))
+  }
+  univariate <- routines$family == "univariate"
+  # The univariate header alone, with RcppEigen off the include path.
+  expect_identical(compile_client_code(c("#include <Morvantiquelax/univariate.h>",
+                                         "#include <type_traits>", absent(routines[!univariate, ]),
+                                         present(rbind(routines[univariate, ],
+                                                       singles[singles$family == "univariate", ]))),
+                                       c("Rcpp", "RcppArmadillo")),
+                   character())
+  # Every family header, the Eigen one first, then the header of all of them;
+  # and the other way round.
+  families <- unique(c("hmc", routines$family))
+  expect_identical(compile_client_code(c(sprintf("#include <Morvantiquelax/%s.h>", families),
+                                         "#include <Morvantiquelax.h>",
+                                         present(rbind(routines, singles))),
+                                       c("Rcpp", "RcppArmadillo", "RcppEigen")),
+                   character())
+  expect_identical(compile_client_code(c("#include <Morvantiquelax.h>",
+                                         sprintf("#include <Morvantiquelax/%s.h>", families),
+                                         present(rbind(routines, singles))),
+                                       c("Rcpp", "RcppArmadillo", "RcppEigen")),
+                   character())
+})
+
 test_that("a client receives failures with the exact message and the stream where it stopped", {
   cl <- client_package()
   set.seed(76)
