@@ -20,6 +20,7 @@
 // calls neither load nor save, and Rcpp's scopes opened inside it do nothing
 // either; the state is saved when the outermost one closes.
 #include "native_calls.h"
+#include "r_calls.h"
 #include "r_thread.h"
 
 #include <string>
@@ -41,8 +42,9 @@ int open_scopes = 0;
 // Whether R's generator state is known to be in R's memory.
 bool state_loaded = false;
 
-// The message of the last failed call, for failure::message.
-std::string last_message;
+// The message of the calling thread's last failed call, for
+// failure::message (a call from another thread fails too, with its own).
+thread_local std::string last_message;
 
 int fail(failure* f, std::string message) {
   last_message = std::move(message);
@@ -50,10 +52,13 @@ int fail(failure* f, std::string message) {
   return failed;
 }
 
+// The continuation token of the loads and saves below.
+SEXP state_token = nullptr;
+
 // Runs fn under R's unwind protection; an R error becomes outcome long_jump.
 int protect(SEXP (*fn)(void*), failure* f) {
   try {
-    Rcpp::unwindProtect(fn, nullptr);
+    morvantiquelax::protect_r_call(fn, nullptr, state_token);
     return done;
   } catch (Rcpp::LongjumpException& e) {
     f->token = e.token;
@@ -93,9 +98,11 @@ SEXP save_state(void*) {
 // C-callable: opens (open != 0) or closes a client's random-number scope.
 // Closing without `f` lets an R error of the save jump (from a destructor).
 int rng_scope(int open, failure* f) {
+  failure unreported;
+  const bool report = f != nullptr;
+  if (!report) f = &unreported;
   if (!morvantiquelax::on_r_thread()) {
-    static failure ignored;
-    return fail(f != nullptr ? f : &ignored, Morvantiquelax::native::other_thread_message("RNGScope"));
+    return fail(f, Morvantiquelax::native::other_thread_message("RNGScope"));
   }
   if (open) {
     const int loaded = ensure_state_loaded(f);
@@ -106,7 +113,7 @@ int rng_scope(int open, failure* f) {
   }
   Rcpp::internal::endSuspendRNGSynchronization();
   if (--open_scopes > 0) return done;
-  if (f == nullptr) {
+  if (!report) {
     PutRNGstate();
     return done;
   }

@@ -13,6 +13,7 @@
 //     signature string for the validator.
 #include "morvantiquelax.h"
 #include "native_calls.h"
+#include "r_calls.h"
 #include "r_thread.h"
 #include "result_storage.h"
 
@@ -500,6 +501,10 @@ double* take_offer(arma::uword n_rows, arma::uword n_cols, bool vector) {
 }
 
 }  // namespace
+
+SEXP morvantiquelax::protect_r_call(SEXP (*fn)(void*), void* data, SEXP& kept) {
+  return unwind_protect(fn, data, kept);
+}
 
 // Laid over the R matrix's memory, not owning it (and not bound to it: a
 // change of size gives the matrix memory of its own).

@@ -10,6 +10,7 @@
 // every other case to the sampler that the GIGrvg package publishes as a
 // C-callable.
 #include "routines/univariate.h"
+#include "r_calls.h"
 
 #include <R_ext/Rdynload.h>
 
@@ -48,11 +49,26 @@ do_rgig_fn gigrvg_do_rgig() {
   return fn;
 }
 
-// One GIG(lambda, chi, psi) draw from GIGrvg, converted as a scalar result.
+struct gigrvg_call {
+  do_rgig_fn fn;
+  double lambda, chi, psi;
+};
+
+SEXP call_gigrvg(void* data) {
+  const gigrvg_call& call = *static_cast<const gigrvg_call*>(data);
+  return call.fn(1, call.lambda, call.chi, call.psi);
+}
+
+// The continuation token of GIGrvg's calls (which run inside the protection
+// of a call through the R interface), kept: a fresh one per draw cost a third
+// of a single draw's time.
+SEXP gigrvg_token = nullptr;
+
+// One GIG(lambda, chi, psi) draw from GIGrvg: the one element of the vector
+// it returns, read before anything else can allocate.
 double draw_gigrvg(double lambda, double chi, double psi) {
-  const do_rgig_fn fn = gigrvg_do_rgig();
-  Rcpp::Shield<SEXP> draw(Rcpp::unwindProtect([&]() -> SEXP { return fn(1, lambda, chi, psi); }));
-  return Rcpp::as<double>(draw);
+  gigrvg_call call{gigrvg_do_rgig(), lambda, chi, psi};
+  return REAL(morvantiquelax::protect_r_call(&call_gigrvg, &call, gigrvg_token))[0];
 }
 
 [[noreturn]] void invalid_input() { Rcpp::stop("do_rgig1 invalid input."); }

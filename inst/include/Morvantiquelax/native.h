@@ -20,8 +20,9 @@ enum outcome : int {
 };
 
 // What a call that did not end `done` leaves for its caller: the message
-// (library-owned, valid until the next call into the library) and the R
-// unwind token, preserved (whoever resumes the jump releases it).
+// (library-owned, valid until the calling thread's next call into the
+// library) and the R unwind token, preserved (whoever resumes the jump
+// releases it).
 struct failure {
   const char* message = nullptr;
   SEXP token = nullptr;
@@ -31,7 +32,8 @@ struct failure {
 // goes to *result.  A call with the wrong number of arguments fails.
 using draw_function = int (*)(const double* args, int n_args, double* result, failure* f);
 
-// Opens (open != 0) or closes one random-number scope.
+// Opens (open != 0) or closes one random-number scope.  When closing, f may
+// be null: an R error while saving the state then jumps as R's own.
 using scope_function = int (*)(int open, failure* f);
 
 // The routines that have a single draw of their own: a double result and
