@@ -138,6 +138,8 @@ templates <- list(
   sample_variances_horseshoe = function(n) list(rnorm(n), rep(1, n), 1, rep(1, n), 1),
   sample_variances_normal_gamma = function(n) list(rnorm(n), rep(1, n), 1, 0.5, seq(0.1, 1, by = 0.1),
                                                    1, 1, sample(c(TRUE, FALSE), 1), 0.1),
+  sample_log_volatility = function(n) list(matrix(rnorm(2 * n), n, 2), matrix(0, n, 2), 0, 0.9, 0.3,
+                                           numeric(0), numeric(0), 0),
   RcppExport_registerCCallable = function(n) list()
 )
 

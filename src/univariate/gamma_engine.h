@@ -29,6 +29,8 @@
 #include <memory>
 #include <random>
 
+#include "../include/vector_clones.h"
+
 namespace morvantiquelax {
 namespace gamma_engine {
 
@@ -60,14 +62,9 @@ inline word first_twist_output(word wk, word wk1, word wkm) {
 // vector extension).  On x86-64 GNU/Linux the function is compiled for AVX-512
 // (one instruction multiplies eight 64-bit words), AVX2 and the baseline, and
 // the loader picks the best the processor runs; elsewhere it is compiled once.
+// (Defined empty before this header, the baseline alone.)
 #if !defined(MORVANTIQUELAX_SEED_CLONES)
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12 && defined(__x86_64__) && \
-    defined(__linux__) && defined(__GLIBC__)
-#define MORVANTIQUELAX_SEED_CLONES \
-  __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define MORVANTIQUELAX_SEED_CLONES
-#endif
+#define MORVANTIQUELAX_SEED_CLONES MORVANTIQUELAX_VECTOR_CLONES
 #endif
 
 // The vector forms are GCC's; other compilers take the scalar loops.
