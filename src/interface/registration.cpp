@@ -12,6 +12,9 @@
 //   * a .Call registration row, a C-callable (the guarded body) and a
 //     signature string for the validator.
 #include "morvantiquelax.h"
+#include "native_calls.h"
+#include "r_calls.h"
+#include "r_thread.h"
 #include "result_storage.h"
 
 #include <R_ext/Rdynload.h>
@@ -321,8 +324,14 @@ struct Routine<Row, std::index_sequence<I...>> {
     }
   }
 
+  // What the guarded body returns to a call from a thread other than R's:
+  // a try-error made beforehand (when the C-callables are registered), since
+  // nothing of R may be touched there.
+  static inline SEXP other_thread_error = nullptr;
+
   // Guarded body; also the routine's C-callable.
   static SEXP body(sexp_t<I>... a) {
+    if (!morvantiquelax::on_r_thread()) return other_thread_error;
     BEGIN_RCPP
     const SEXP args[] = {a..., R_NilValue};
     Call call{args, {}, {}, nullptr, {}};
@@ -373,7 +382,10 @@ struct Routine<Row, std::index_sequence<I...>> {
 #define MORVANTIQUELAX_NAME_STRING(pair) MORVANTIQUELAX_PP_STR(MORVANTIQUELAX_PP_NAME(pair))
 #define MORVANTIQUELAX_ROUTINE(family, name, result, ...)                                          \
   struct name##_row {                                                                            \
+    static constexpr const char* label = #name;                                                  \
     static constexpr result (*fn)(MORVANTIQUELAX_PP_TYPES(__VA_ARGS__)) = &::name;              \
+    static constexpr bool single_draw =                                                          \
+        Morvantiquelax::native::has_single_draw<result, MORVANTIQUELAX_PP_TYPES(__VA_ARGS__)>;  \
     static constexpr const char* parameters[] = {                                                \
         MORVANTIQUELAX_PP_MAP(MORVANTIQUELAX_NAME_STRING, MORVANTIQUELAX_PP_COMMA, __VA_ARGS__)}; \
     static constexpr const char* signature = MORVANTIQUELAX_SIGNATURE(name, result, __VA_ARGS__); \
@@ -381,6 +393,16 @@ struct Routine<Row, std::index_sequence<I...>> {
 #include <Morvantiquelax/routines.h>
 #undef MORVANTIQUELAX_ROUTINE
 #undef MORVANTIQUELAX_NAME_STRING
+
+// The single draws of vector routines (Morvantiquelax/single_draws.h).
+#define MORVANTIQUELAX_SINGLE_DRAW(family, name, ...)                                       \
+  struct name##_single_row {                                                               \
+    static constexpr const char* label = #name;                                            \
+    static constexpr double (*fn)(MORVANTIQUELAX_PP_TYPES(__VA_ARGS__)) =                  \
+        &morvantiquelax::name##_single;                                                    \
+  };
+#include <Morvantiquelax/single_draws.h>
+#undef MORVANTIQUELAX_SINGLE_DRAW
 
 // The R function rtnormcpp's checks and draws in one step, for plain double
 // arguments (none of the four with a class): when `mean` is not empty and
@@ -514,6 +536,10 @@ double* take_offer(arma::uword n_rows, arma::uword n_cols, bool vector) {
 
 }  // namespace
 
+SEXP morvantiquelax::protect_r_call(SEXP (*fn)(void*), void* data, SEXP& kept) {
+  return unwind_protect(fn, data, kept);
+}
+
 // Laid over the R matrix's memory, not owning it (and not bound to it: a
 // change of size gives the matrix memory of its own).
 arma::mat morvantiquelax::result_matrix(arma::uword n_rows, arma::uword n_cols) {
@@ -528,14 +554,48 @@ arma::vec morvantiquelax::result_vector(arma::uword n_elem) {
   return arma::vec(n_elem, arma::fill::none);
 }
 
+namespace {
+
+template <typename Row>
+void register_guarded_body(const char* callable) {
+  using routine = Routine<Row>;
+  if (routine::other_thread_error == nullptr) {
+    SEXP error = string_to_try_error(
+        Morvantiquelax::native::other_thread_message(Row::label));
+    R_PreserveObject(error);
+    routine::other_thread_error = error;
+  }
+  R_RegisterCCallable("Morvantiquelax", callable, native(&routine::body));
+}
+
+// The C-callable of a single draw (interface/native.cpp), for a routine whose
+// parameters and result are doubles or for a vector routine's single draw.
+template <typename Row>
+void register_single_draw() {
+  R_RegisterCCallable("Morvantiquelax", Morvantiquelax::native::draw_callable(Row::label).c_str(),
+                      native(&morvantiquelax::single_draw_of<Row>));
+}
+
+}  // namespace
+
 extern "C" SEXP _Morvantiquelax_RcppExport_registerCCallable() {
-#define MORVANTIQUELAX_ROUTINE(family, name, ...)                   \
-  R_RegisterCCallable("Morvantiquelax", "_Morvantiquelax_" #name, \
-                      native(&Routine<name##_row>::body));
+#define MORVANTIQUELAX_ROUTINE(family, name, ...) \
+  register_guarded_body<name##_row>("_Morvantiquelax_" #name);
 #include <Morvantiquelax/routines.h>
 #undef MORVANTIQUELAX_ROUTINE
   R_RegisterCCallable("Morvantiquelax", "_Morvantiquelax_RcppExport_validate",
                       native(&validate_signature));
+  // For the typed functions of <Morvantiquelax.h>: single draws and the
+  // random-number scope.
+#define MORVANTIQUELAX_ROUTINE(family, name, ...) \
+  if constexpr (name##_row::single_draw) register_single_draw<name##_row>();
+#include <Morvantiquelax/routines.h>
+#undef MORVANTIQUELAX_ROUTINE
+#define MORVANTIQUELAX_SINGLE_DRAW(family, name, ...) register_single_draw<name##_single_row>();
+#include <Morvantiquelax/single_draws.h>
+#undef MORVANTIQUELAX_SINGLE_DRAW
+  R_RegisterCCallable("Morvantiquelax", Morvantiquelax::native::scope_callable,
+                      morvantiquelax::rng_scope_callable());
   return R_NilValue;
 }
 

@@ -16,6 +16,7 @@
 #include "routines/univariate.h"
 #include "result_storage.h"
 #include "gamma_engine.h"
+#include "r_calls.h"
 
 #include <R_ext/Rdynload.h>
 
@@ -66,11 +67,28 @@ do_rgig_fn gigrvg_do_rgig() {
   return fn;
 }
 
+struct gigrvg_call {
+  do_rgig_fn fn;
+  int n;
+  double lambda, chi, psi;
+};
+
+SEXP call_gigrvg(void* data) {
+  const gigrvg_call& call = *static_cast<const gigrvg_call*>(data);
+  return call.fn(call.n, call.lambda, call.chi, call.psi);
+}
+
+// The continuation token of GIGrvg's calls (which run inside the protection
+// of a call through the R interface), kept: a fresh one per draw cost a third
+// of a single draw's time.
+SEXP gigrvg_token = nullptr;
+
 // n GIG(lambda, chi, psi) draws from GIGrvg into out.  Its set-up draws
-// nothing, so n draws in one call are the draws of n calls of one.
+// nothing, so n draws in one call are the draws of n calls of one.  The
+// vector it returns is read before anything else can allocate.
 void draw_gigrvg(double lambda, double chi, double psi, int n, double* out) {
-  const do_rgig_fn fn = gigrvg_do_rgig();
-  Rcpp::Shield<SEXP> draws(Rcpp::unwindProtect([&]() -> SEXP { return fn(n, lambda, chi, psi); }));
+  gigrvg_call call{gigrvg_do_rgig(), n, lambda, chi, psi};
+  SEXP draws = morvantiquelax::protect_r_call(&call_gigrvg, &call, gigrvg_token);
   if (TYPEOF(draws) != REALSXP || XLENGTH(draws) != n) {
     Rcpp::stop("Expecting a single value: [extent=%i].", static_cast<int>(XLENGTH(draws)));
   }
