@@ -48,7 +48,7 @@ count_arg <- function(i, what, default, lo, hi) {
   v <- suppressWarnings(as.numeric(args[i]))
   if (is.na(v) || v != round(v) || v < lo || v > hi) {
     message(sprintf("tools/demo.R: the %s must be a whole number from %s to %s, not \"%s\"\n%s",
-                    what, format(lo, scientific = FALSE), format(hi, big.mark = ","), args[i], usage))
+                    what, formatC(lo, format = "d"), formatC(hi, format = "d", big.mark = ","), args[i], usage))
     quit(status = 2)
   }
   as.integer(v)
@@ -88,7 +88,10 @@ dir.create(out_dir, showWarnings = FALSE)
 #   plan(cluster, workers = c("node1", "node2"))        # other machines, over SSH
 #   plan(future.batchtools::batchtools_slurm)           # Slurm jobs (also _sge, _torque, _lsf)
 plan(multisession, workers = max(1L, min(n_chains, parallelly::availableCores())))
-set.seed(20261215)
+# The generator is named: some backends change it when they start (mirai's
+# daemons switch the session to L'Ecuyer-CMRG), which would make a bare
+# set.seed() give other streams on them.
+set.seed(20261215, kind = "L'Ecuyer-CMRG")
 
 # Runs `chain(k, tick)` for k = 1..n_chains in parallel, one random-number
 # stream per chain, and returns the list of results with the wall time.  A
@@ -403,12 +406,15 @@ for (v in 1:3) {
        xlab = "months after the shock", ylab = "% response",
        main = paste(titles[v], "after a 1% petrol-price shock"))
   abline(h = 0, col = "grey60")
+  for (pr in names(fits)) {   # the intervals first, then the medians on top of all of them
+    x <- 0:24 + dodge[[pr]]
+    segments(x, qs[[pr]][1, ], x, qs[[pr]][3, ], col = adjustcolor(prior_col[[pr]], 0.7),
+             lwd = 3.5, lend = "butt")
+  }
   for (pr in names(fits)) {
     x <- 0:24 + dodge[[pr]]
-    segments(x, qs[[pr]][1, ], x, qs[[pr]][3, ], col = adjustcolor(prior_col[[pr]], 0.75),
-             lwd = 3.5, lend = "butt")
-    lines(x, qs[[pr]][2, ], col = prior_col[[pr]], lwd = 1)
-    points(x, qs[[pr]][2, ], pch = 21, bg = "white", col = prior_col[[pr]], cex = 0.75, lwd = 1.5)
+    lines(x, qs[[pr]][2, ], col = prior_col[[pr]], lwd = 1.2)
+    points(x, qs[[pr]][2, ], pch = 21, bg = "white", col = prior_col[[pr]], cex = 0.85, lwd = 1.5)
   }
   key(legend = paste(names(fits), "prior"), col = prior_col, lwd = 3.5, pch = 21,
       pt.bg = "white", pt.lwd = 1.5, title = "median (point), 90% interval (bar)")
@@ -455,4 +461,4 @@ for (m in names(acfs)) lines(0:30, acfs[[m]], type = "o", pch = 16, cex = 0.7, c
 key(legend = names(acfs), col = hmc_col, lwd = 2, pch = 16, pt.cex = 0.7)
 par(op)
 invisible(dev.off())
-cat("\nPlot written to", png_file, "\n")
+cat("\nPlot written to", png_file, "\n(the website's home page shows a copy, man/figures/demo.png: copy it there to update it)\n")

@@ -46,7 +46,8 @@ topics <- lapply(list.files(file.path(root, "man"), pattern = "\\.Rd$", full.nam
                    rd <- tools::parse_Rd(f)
                    tags <- vapply(rd, attr, "", "Rd_tag")
                    text <- function(tag) vapply(rd[tags == tag], function(x) paste(unlist(x), collapse = ""), "")
-                   list(name = text("\\name"), aliases = text("\\alias"),
+                   list(name = text("\\name"),
+                        aliases = text("\\alias"),
                         internal = "internal" %in% trimws(text("\\keyword")))
                  })
 known <- unlist(lapply(topics, function(t) c(t$name, t$aliases)))
@@ -61,7 +62,7 @@ reference <- lapply(meta$reference, function(section) {
 reference <- Filter(function(s) length(s$contents) > 0, reference)
 listed <- unlist(lapply(reference, `[[`, "contents"))
 unfiled <- vapply(Filter(function(t) !t$internal && !any(c(t$name, t$aliases) %in% listed), topics),
-                  function(t) t$aliases[1], "")
+                  function(t) t$name[1], "")
 if (length(absent)) {
   message("Reference index: not (yet) in the package, left out: ", paste(absent, collapse = ", "))
 }
@@ -72,15 +73,20 @@ if (length(unfiled)) {
 }
 
 message("Building the website into ", dest, " ...")
-pkgdown::build_site(root, lazy = FALSE, preview = FALSE, devel = FALSE, install = FALSE,
-                    new_process = FALSE,
-                    override = list(reference = reference, destination = dest))
+# Offline: no look-up of the package on CRAN or Bioconductor for the sidebar.
+options(pkgdown.internet = FALSE)
+# (The index goes into the site's settings directly: an `override` would merge
+# the sections with those of _pkgdown.yml instead of replacing them.)
+pkg <- pkgdown::as_pkgdown(root, override = list(destination = dest))
+pkg$meta$reference <- reference
+pkgdown::build_site(pkg, lazy = FALSE, preview = FALSE, devel = FALSE, install = FALSE,
+                    new_process = FALSE)
 
 # Equations: R's copy of KaTeX, which pkgdown/extra.js loads; pkgdown's own
 # MathJax tags point at a CDN or at a file of the build machine: dropped.
 katex <- file.path(R.home("doc"), "html", "katex")
 if (!dir.exists(katex)) stop("R's copy of KaTeX was not found at ", katex, " (R >= 4.2 ships it)")
-file.copy(katex, dest, recursive = TRUE, overwrite = TRUE)
+invisible(file.copy(katex, dest, recursive = TRUE, overwrite = TRUE))
 for (page in list.files(dest, pattern = "\\.html$", recursive = TRUE, full.names = TRUE)) {
   html <- readLines(page, warn = FALSE, encoding = "UTF-8")
   drop <- grepl("<script[^>]+src=\"[^\"]*[Mm]ath[Jj]ax[^\"]*\"[^>]*></script>", html)

@@ -35,7 +35,10 @@ run_backend <- function(setup, timeout = 180) {
       future::plan(future::sequential)
       if (requireNamespace("mirai", quietly = TRUE)) try(mirai::daemons(0), silent = TRUE)
     }, add = TRUE)
-    set.seed(20261217)
+    # With the generator named: mirai's daemons() switch this session's
+    # generator to L'Ecuyer-CMRG, so a bare set.seed() would seed another
+    # stream on that backend than on the others.
+    set.seed(20261217, kind = "L'Ecuyer-CMRG")
     res <- future.apply::future_lapply(1:2, chain, future.seed = TRUE,
                                        future.packages = "Morvantiquelax")
     list(chains = res, main = Sys.getpid())

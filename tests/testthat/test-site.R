@@ -130,18 +130,40 @@ test_that("the website builds, and every page loads in Chromium with working lin
 
   expect_identical(broken_links(site), character())
 
-  # Every page in the browser: it loads, and no TeX is left in its text.  The
-  # reference page of rgig1 and the structural VAR article hold equations,
-  # which must come out as KaTeX, without KaTeX errors.
+  # Every page in the browser: it loads, its equation renderer ran, and no
+  # TeX is left in its text.  One Chromium opens them all, each in a frame of
+  # a page that then copies every frame's DOM into its own (one start of the
+  # browser instead of one per page).  The reference page of rgig1 and the
+  # structural VAR article hold equations, which must come out as KaTeX.
   pages <- list.files(site, pattern = "\\.html$", recursive = TRUE)
   pages <- pages[!grepl("^(katex|deps)/", pages)]
+  urls <- paste0("file://", file.path(normalizePath(site), pages))
+  harness <- file.path(tempdir(), "site-pages.html")
+  writeLines(c('<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>',
+               sprintf('<iframe src="%s"></iframe>', urls),
+               '<script>',
+               'window.addEventListener("load", function () {',
+               '  var frames = document.getElementsByTagName("iframe");',
+               '  for (var i = 0; i < frames.length; i++) {',
+               '    var out = document.createElement("textarea");',
+               '    out.setAttribute("data-page", i);',
+               '    try { out.textContent = frames[i].contentDocument.documentElement.outerHTML; }',
+               '    catch (e) { out.textContent = "not loaded: " + e; }',
+               '    document.body.appendChild(out);',
+               '  }',
+               '});',
+               '</script></body></html>'), harness)
+  res <- chromium(paste0("file://", harness), "--dump-dom", timeout = 180)
+  expect_identical(res$status, 0L, label = "Chromium")
+  outs <- xml2::xml_find_all(xml2::read_html(res$dom), "//textarea[@data-page]")
+  expect_length(outs, length(pages))
   with_math <- c("reference/rgig1.html", "articles/structural-var.html")
-  for (page in pages) {
-    res <- chromium(paste0("file://", file.path(site, page)), "--dump-dom")
-    expect_identical(res$status, 0L, label = paste(page, "loads"))
-    expect_match(res$dom, "</html>", fixed = TRUE, label = paste(page, "has a DOM"))
-    if (!grepl("</html>", res$dom, fixed = TRUE)) next
-    doc <- xml2::read_html(res$dom)
+  for (out in outs) {
+    page <- pages[as.integer(xml2::xml_attr(out, "data-page")) + 1L]
+    dom <- xml2::xml_text(out)
+    expect_match(dom, "^<html", label = paste(page, "loads"))
+    if (!grepl("^<html", dom)) next
+    doc <- xml2::read_html(dom)
     expect_identical(xml2::xml_attr(xml2::xml_find_first(doc, "/html"), "data-math-rendered"), "true",
                      label = paste(page, "ran its equation renderer"))
     text <- visible_text(doc)
