@@ -89,7 +89,7 @@ if (!dir.exists(katex)) stop("R's copy of KaTeX was not found at ", katex, " (R 
 invisible(file.copy(katex, dest, recursive = TRUE, overwrite = TRUE))
 for (page in list.files(dest, pattern = "\\.html$", recursive = TRUE, full.names = TRUE)) {
   html <- readLines(page, warn = FALSE, encoding = "UTF-8")
-  drop <- grepl("<script[^>]+src=\"[^\"]*[Mm]ath[Jj]ax[^\"]*\"[^>]*></script>", html)
-  if (any(drop)) writeLines(html[!drop], page, useBytes = TRUE)
+  kept <- gsub("<script[^>]+src=\"[^\"]*[Mm]ath[Jj]ax[^\"]*\"[^>]*></script>", "", html)
+  if (!identical(kept, html)) writeLines(kept, page, useBytes = TRUE)
 }
 message("Website written to ", dest, "; open ", file.path(dest, "index.html"))
