@@ -74,7 +74,10 @@ suppressPackageStartupMessages({
   library(posterior)
   library(progressr)
 })
-# A text progress bar (cli's where installed), on standard error.
+# A text progress bar (cli's where installed) on standard error, when that is
+# a terminal (progressr reports nothing under Rscript unless enabled; logs get
+# no bar).
+options(progressr.enable = isatty(stderr()))
 handlers(if (requireNamespace("cli", quietly = TRUE)) "cli" else "txtprogressbar")
 
 n_burn <- n_iter %/% 4L
