@@ -3,6 +3,7 @@
 # by subsystem (_pkgdown.yml), every vignette as an article, and NEWS.
 #
 #   Rscript tools/site.R [output folder]      # default: docs/ of the checkout
+#   MORVANTIQUELAX_LIB=<library> Rscript tools/site.R   # use the package built there
 #
 # Installs what it lacks first: pkgdown, rmarkdown and knitr (as root on
 # Debian from Debian's built r-cran-* packages, which take seconds; elsewhere
@@ -30,7 +31,15 @@ if (!rmarkdown::pandoc_available()) {
   }
   if (!rmarkdown::pandoc_available()) stop("the articles need pandoc (https://pandoc.org), which is not installed")
 }
-lib <- install_morvantiquelax()
+# MORVANTIQUELAX_LIB names a library where the package is already built (the
+# test suite passes its own); otherwise it is built into ./lib.
+prebuilt <- Sys.getenv("MORVANTIQUELAX_LIB", "")
+if (nzchar(prebuilt)) {
+  lib <- normalizePath(prebuilt)
+  .libPaths(c(lib, .libPaths()))
+} else {
+  lib <- install_morvantiquelax()
+}
 Sys.setenv(R_LIBS = paste(unique(c(lib, .libPaths())), collapse = .Platform$path.sep))
 
 root <- root_dir()

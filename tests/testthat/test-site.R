@@ -106,8 +106,11 @@ test_that("the website builds, and every page loads in Chromium with working lin
   unlink(shots, recursive = TRUE)
   dir.create(shots, recursive = TRUE)
 
+  # The site documents the package these tests run against.
+  lib <- dirname(find.package("Morvantiquelax"))
   build <- processx::run(file.path(R.home("bin"), "Rscript"),
                          c(file.path(root, "tools", "site.R"), site),
+                         env = c("current", MORVANTIQUELAX_LIB = lib),
                          error_on_status = FALSE, stderr_to_stdout = TRUE, timeout = 900)
   writeLines(build$stdout, file.path(shots, "build.log"))
   expect_identical(build$status, 0L, label = paste("tools/site.R; its output is in", file.path(shots, "build.log")))
