@@ -28,9 +28,13 @@ deps_log <- function() {
 }
 
 # The library that packages are installed into: the first one of .libPaths()
-# that can be written, else the user's own library (R_LIBS_USER), created.
+# that can be written, other than the checkout's ./lib (which holds only this
+# package's build), else the user's own library (R_LIBS_USER), created.
 target_library <- function() {
-  for (lib in .libPaths()) if (file.access(lib, 2L) == 0L) return(lib)
+  own <- normalizePath(file.path(root_dir(), "lib"), mustWork = FALSE)
+  for (lib in .libPaths()) {
+    if (normalizePath(lib, mustWork = FALSE) != own && file.access(lib, 2L) == 0L) return(lib)
+  }
   user <- strsplit(Sys.getenv("R_LIBS_USER"), .Platform$path.sep)[[1]][1]
   if (is.na(user) || !nzchar(user)) stop("no library that can be written; set R_LIBS_USER")
   dir.create(user, recursive = TRUE, showWarnings = FALSE)
