@@ -1,22 +1,24 @@
-// Renders the TeX of the help pages and articles, \( ... \) inline and
-// \[ ... \] displayed, with the copy of KaTeX in the site's katex/ folder
-// (tools/site.R puts R's own copy there), so that equations need no network.
+// Renders the TeX of the help pages and articles, \( ... \) inline,
+// \[ ... \] and $$ ... $$ (pkgdown's form of \deqn) displayed, with the
+// copy of KaTeX in the site's katex/ folder (tools/site.R puts R's own copy
+// there), so that equations need no network.
 (function () {
   var here = document.currentScript && document.currentScript.src;
   if (!here) return;
   var base = here.substring(0, here.lastIndexOf("/") + 1) + "katex/";
   var macros = { "\\R": "\\textsf{R}", "\\mbox": "\\text", "\\code": "\\texttt" };
   var skip = { SCRIPT: 1, STYLE: 1, PRE: 1, CODE: 1, TEXTAREA: 1, NOSCRIPT: 1 };
-  var delimiters = /\\\(([\s\S]+?)\\\)|\\\[([\s\S]+?)\\\]/g;
+  var delimiters = /\\\(([\s\S]+?)\\\)|\\\[([\s\S]+?)\\\]|\$\$([\s\S]+?)\$\$/g;
 
   function renderNode(node) {
     var text = node.nodeValue, last = 0, m, frag = document.createDocumentFragment();
     delimiters.lastIndex = 0;
     while ((m = delimiters.exec(text)) !== null) {
       if (m.index > last) frag.appendChild(document.createTextNode(text.slice(last, m.index)));
-      var display = m[2] !== undefined;
+      var tex = m[1] !== undefined ? m[1] : m[2] !== undefined ? m[2] : m[3];
+      var display = m[1] === undefined;
       var span = document.createElement("span");
-      katex.render(display ? m[2] : m[1], span,
+      katex.render(tex, span,
                    { displayMode: display, throwOnError: false, macros: macros });
       frag.appendChild(span);
       last = delimiters.lastIndex;
@@ -34,7 +36,7 @@
             return NodeFilter.FILTER_REJECT;
           }
         }
-        return /\\[(\[]/.test(n.nodeValue) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP;
+        return /\\[(\[]|\$\$/.test(n.nodeValue) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP;
       }
     });
     var nodes = [];
