@@ -78,7 +78,11 @@ makes a chain reproducible, and each function consumes the stream in a fixed
 order. Chains run in parallel reproducibly when each gets its own stream, for
 instance with \code{future.apply::future_lapply(..., future.seed = TRUE)}
 (L'Ecuyer-CMRG streams): the draws then do not depend on the number of
-workers or on where they run.
+workers or on where they run. Seed with the generator named,
+\code{set.seed(seed, kind = "L'Ecuyer-CMRG")}, or pass the seed as
+\code{future.seed = 123L}: some backends change the session's generator when
+they start (mirai's daemons switch it to L'Ecuyer-CMRG), after which a bare
+\code{set.seed(seed)} gives other streams.
 }
 \section{Use from C++}{
 Every routine is also registered as a C-callable for the native code of other
