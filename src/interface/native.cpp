@@ -12,13 +12,16 @@
 // hold the draws the function has made since it started, and the call draws
 // the same uniforms again.
 //
-// The library therefore never reloads the state while a client's C++ runs:
-// it continues from R's memory, which R and every enclosing scope keep
-// current, and saves it (PutRNGstate) after each call.  The one exception is
-// a session in which R has not loaded the state yet (nothing drawn so far):
-// then it is loaded once.  While a client's Morvantiquelax::RNGScope is open,
-// calls neither load nor save, and Rcpp's scopes opened inside it do nothing
-// either; the state is saved when the outermost one closes.
+// A call of the library therefore never reloads the state: it continues
+// from R's memory, which R and every enclosing scope keep current, and saves
+// it (PutRNGstate) after itself.  The one exception is a session in which R
+// has not loaded the state yet (nothing drawn so far): then it is loaded
+// once.  A client's Morvantiquelax::RNGScope loads the state when the
+// outermost one opens, as Rcpp's scope does, so that a seed that R code set
+// or assigned to .Random.seed (as parallel back-ends do in their workers) is
+// followed; while it is open, calls neither load nor save, and Rcpp's scopes
+// opened inside it do nothing either; the state is saved when the outermost
+// one closes.
 #include "native_calls.h"
 #include "r_calls.h"
 #include "r_thread.h"
@@ -95,8 +98,15 @@ SEXP save_state(void*) {
   return R_NilValue;
 }
 
-// C-callable: opens (open != 0) or closes a client's random-number scope.
-// Closing without `f` lets an R error of the save jump (from a destructor).
+SEXP load_state(void*) {
+  GetRNGstate();
+  return R_NilValue;
+}
+
+// C-callable: opens (open != 0) or closes a random-number scope; open ==
+// 2 opens a client's own scope, which loads the state when it is the
+// outermost.  Closing without `f` lets an R error of the save jump (from a
+// destructor).
 int rng_scope(int open, failure* f) {
   failure unreported;
   const bool report = f != nullptr;
@@ -105,8 +115,14 @@ int rng_scope(int open, failure* f) {
     return fail(f, Morvantiquelax::native::other_thread_message("RNGScope"));
   }
   if (open) {
-    const int loaded = ensure_state_loaded(f);
-    if (loaded != done) return loaded;
+    if (open == 2 && open_scopes == 0) {
+      const int loaded = protect(&load_state, f);
+      if (loaded != done) return loaded;
+      state_loaded = true;
+    } else {
+      const int loaded = ensure_state_loaded(f);
+      if (loaded != done) return loaded;
+    }
     ++open_scopes;
     Rcpp::internal::beginSuspendRNGSynchronization();
     return done;

@@ -542,6 +542,21 @@ test_that("the library's draws never repeat the uniforms a client drew itself", 
   }
 })
 
+test_that("a client's scope follows a seed assigned to .Random.seed", {
+  # Parallel back-ends seed their workers by assigning .Random.seed; R's
+  # memory then still holds the state of the last draw.  A scope that opens
+  # loads the assigned state, as R's own draws do.
+  cl <- client_package()
+  set.seed(79)
+  assigned <- .Random.seed
+  want <- vapply(1:20, function(i) .Call(`_Morvantiquelax_rgig1`, -0.4, 0.3, 2), 0)
+  for (scope in c("Rcpp", "Morvantiquelax")) {
+    runif(3)  # memory and .Random.seed move on together
+    assign(".Random.seed", assigned, envir = globalenv())
+    expect_identical(cl$client_rgig1_loop(20L, -0.4, 0.3, 2, scope), want, label = scope)
+  }
+})
+
 test_that("a client's first draws in a session are R's, whatever R has drawn before", {
   skip_if_not_installed("callr")
   lib <- client_package_lib()

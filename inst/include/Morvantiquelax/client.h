@@ -152,9 +152,10 @@ inline native::scope_function scope_function() {
   return fn;
 }
 
-inline void open_scope() {
+// kind 1: the scope of one call; kind 2: a client's own scope.
+inline void open_scope(int kind = 1) {
   native::failure f;
-  const int outcome = scope_function()(1, &f);
+  const int outcome = scope_function()(kind, &f);
   if (outcome != native::done) throw_failure(outcome, f);
 }
 
@@ -370,7 +371,9 @@ Result call(routine& r, std::add_lvalue_reference_t<Params>... args) {
 }  // namespace detail
 
 // Holds R's random-number generator state in R's memory from construction to
-// destruction, where it is saved back to R (.Random.seed).  Calls made
+// destruction, where it is saved back to R (.Random.seed).  The outermost
+// scope loads the state from .Random.seed when it opens, as Rcpp::RNGScope
+// does, so open it before the function draws anything itself.  Calls made
 // meanwhile, through these functions or Rcpp (an Rcpp::RNGScope, a function
 // exported with Rcpp), neither save nor load it.  Scopes nest.  Draw only
 // from C++ inside one: R code called from there would see the state as it was
@@ -379,7 +382,7 @@ class RNGScope {
  public:
   RNGScope() {
     detail::check_thread("RNGScope");
-    detail::open_scope();
+    detail::open_scope(2);
   }
   RNGScope(const RNGScope&) = delete;
   RNGScope& operator=(const RNGScope&) = delete;

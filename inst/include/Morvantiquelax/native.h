@@ -32,8 +32,10 @@ struct failure {
 // goes to *result.  A call with the wrong number of arguments fails.
 using draw_function = int (*)(const double* args, int n_args, double* result, failure* f);
 
-// Opens (open != 0) or closes one random-number scope.  When closing, f may
-// be null: an R error while saving the state then jumps as R's own.
+// Opens (open != 0) or closes one random-number scope; open == 2 opens a
+// client's Morvantiquelax::RNGScope, which loads R's generator state from
+// .Random.seed when it is the outermost scope.  When closing, f may be null:
+// an R error while saving the state then jumps as R's own.
 using scope_function = int (*)(int open, failure* f);
 
 // The routines that have a single draw of their own: a double result and
