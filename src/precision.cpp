@@ -4,3 +4,5 @@
 // repeat in another.
 #include "precision/tridiagonal.cpp"
 #include "precision/precision_sampler.cpp"
+#include "precision/dense_precision.cpp"
+#include "precision/block_precision.cpp"

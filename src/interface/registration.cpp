@@ -520,6 +520,8 @@ static const R_CallMethodDef call_entries[] = {
     MORVANTIQUELAX_VECTOR_ENTRY(rtnormcpp)
     MORVANTIQUELAX_VECTOR_ENTRY(rig2)
     MORVANTIQUELAX_VECTOR_ENTRY(rmvnorm1_precision_sampler)
+    MORVANTIQUELAX_VECTOR_ENTRY(rmvnorm_precision)
+    MORVANTIQUELAX_VECTOR_ENTRY(rmvnorm_block_precision)
 #undef MORVANTIQUELAX_VECTOR_ENTRY
     {"_Morvantiquelax_rtnormcpp_checked", native(&rtnormcpp_checked), 4},
     {NULL, NULL, 0}};

@@ -1,0 +1,297 @@
+// One draw of x ~ N(P^-1 b, P^-1) for a symmetric positive definite
+// block-tridiagonal precision P: T periods of k values, diagonal blocks D_t
+// (k x k, symmetric) and blocks S_t = P[t + 1, t] below the diagonal, as in
+// the state step of a time-varying-parameter VAR (Chan and Jeliazkov 2009).
+//
+// The scheme is that of the tridiagonal sampler, with k x k blocks in place
+// of numbers.  The Cholesky factor P = L L' is block lower bidiagonal, with
+// lower triangular diagonal blocks L_t and full blocks C_t = L[t + 1, t]:
+//
+//   L_1 L_1'         = D_1
+//   C_t              = S_t L_t'^-1
+//   L_t+1 L_t+1'     = D_t+1 - C_t C_t'
+//
+// and with it
+//   forward   L y = b:       y_1 = L_1^-1 b_1,  y_t+1 = L_t+1^-1 (b_t+1 - C_t y_t)
+//   backward  L' x = y + e:  x_T = L_T'^-1 w_T, x_t = L_t'^-1 (w_t - C_t' x_t+1)
+// for w = y + e, e standard normal; x has mean P^-1 b and covariance P^-1.
+// O(T k^3) time and O(T k^2) memory (the blocks L_t and C_t); no kT x kT
+// matrix is formed.
+//
+// Order: all checks, then the factorisation and the forward substitution,
+// period by period (a block that fails to factorise stops the call before
+// anything is drawn); then one standard normal fill of the k T values of e,
+// in the order of x (period by period, the k values of a period together);
+// then the backward substitution.  For k = 1 every operation is the one of
+// the scalar sampler (a quotient where it divides, the same products and
+// differences), and its fill of n values is this fill: with a constant
+// sub-diagonal the two give the same draws, bit for bit.
+#include "routines/precision.h"
+#include "routines/univariate.h"
+#include "gaussian_precision.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace {
+
+using morvantiquelax::precision_form::dims;
+
+// Work between two looks for a user interrupt (multiply-adds): a few ms.
+constexpr double block_work_per_poll = 4194304.0;
+
+// Normals drawn at a time into a buffer (even: the chunks but the last are
+// whole pairs of the fill, so the chunks together are one fill).
+constexpr std::size_t normals_per_chunk = 256;
+
+// The kernels below run over the rows of a column four at a time, with the
+// four partial results in registers: a column updated in memory once per
+// term would chain every term through a store and a load.
+
+// C = S L'^-1 for the lower triangular L, column after column:
+// C(:, j) = (S(:, j) - sum_{m < j} C(:, m) L(j, m)) / L(j, j).
+void right_solve_transposed(const double* S, const double* L, double* C, std::size_t k) {
+  for (std::size_t j = 0; j < k; ++j) {
+    const double* sj = S + j * k;
+    const double* lj = L + j;  // row j of L: L(j, m) = lj[m * k]
+    const double d = L[j + j * k];
+    double* cj = C + j * k;
+    std::size_t i = 0;
+    for (; i + 4 <= k; i += 4) {
+      double a0 = sj[i], a1 = sj[i + 1], a2 = sj[i + 2], a3 = sj[i + 3];
+      for (std::size_t m = 0; m < j; ++m) {
+        const double l = lj[m * k];
+        const double* cm = C + m * k + i;
+        a0 -= cm[0] * l;
+        a1 -= cm[1] * l;
+        a2 -= cm[2] * l;
+        a3 -= cm[3] * l;
+      }
+      cj[i] = a0 / d;
+      cj[i + 1] = a1 / d;
+      cj[i + 2] = a2 / d;
+      cj[i + 3] = a3 / d;
+    }
+    for (; i < k; ++i) {
+      double a = sj[i];
+      for (std::size_t m = 0; m < j; ++m) a -= C[i + m * k] * lj[m * k];
+      cj[i] = a / d;
+    }
+  }
+}
+
+// Lower Cholesky factor of D - C C' (of D when C is null) into the lower
+// triangle of L, column after column (left-looking):
+// L(i, j) = (D(i, j) - sum_m C(i, m) C(j, m) - sum_{m < j} L(i, m) L(j, m)) / L(j, j)
+// (the quotient as a product with 1 / L(j, j), as LAPACK forms it).
+// Returns 0, or the order of the leading minor that is not positive definite
+// (a pivot that is not above 0, or NaN); L is then incomplete.
+std::size_t factor_pivot_block(const double* D, const double* C, double* L, std::size_t k) {
+  for (std::size_t j = 0; j < k; ++j) {
+    const double* dj = D + j * k;
+    double* lj = L + j * k;
+    std::size_t i = j;
+    for (; i + 4 <= k; i += 4) {
+      double a0 = dj[i], a1 = dj[i + 1], a2 = dj[i + 2], a3 = dj[i + 3];
+      if (C != nullptr) {
+        for (std::size_t m = 0; m < k; ++m) {
+          const double c = C[j + m * k];
+          const double* cm = C + m * k + i;
+          a0 -= cm[0] * c;
+          a1 -= cm[1] * c;
+          a2 -= cm[2] * c;
+          a3 -= cm[3] * c;
+        }
+      }
+      for (std::size_t m = 0; m < j; ++m) {
+        const double l = L[j + m * k];
+        const double* lm = L + m * k + i;
+        a0 -= lm[0] * l;
+        a1 -= lm[1] * l;
+        a2 -= lm[2] * l;
+        a3 -= lm[3] * l;
+      }
+      lj[i] = a0;
+      lj[i + 1] = a1;
+      lj[i + 2] = a2;
+      lj[i + 3] = a3;
+    }
+    for (; i < k; ++i) {
+      double a = dj[i];
+      if (C != nullptr) {
+        for (std::size_t m = 0; m < k; ++m) a -= C[i + m * k] * C[j + m * k];
+      }
+      for (std::size_t m = 0; m < j; ++m) a -= L[i + m * k] * L[j + m * k];
+      lj[i] = a;
+    }
+    const double pivot = lj[j];
+    if (!(pivot > 0.0)) return j + 1;
+    const double d = std::sqrt(pivot);
+    lj[j] = d;
+    const double inverse = 1.0 / d;
+    for (std::size_t r = j + 1; r < k; ++r) lj[r] *= inverse;
+  }
+  return 0;
+}
+
+// y = L^-1 (b - C y_prev), or L^-1 b when C is null.
+void forward_period(const double* L, const double* C, const double* y_prev, const double* b,
+                    double* y, std::size_t k) {
+  if (C == nullptr) {
+    for (std::size_t i = 0; i < k; ++i) y[i] = b[i];
+  } else {
+    std::size_t i = 0;
+    for (; i + 4 <= k; i += 4) {
+      double a0 = b[i], a1 = b[i + 1], a2 = b[i + 2], a3 = b[i + 3];
+      for (std::size_t m = 0; m < k; ++m) {
+        const double v = y_prev[m];
+        const double* cm = C + m * k + i;
+        a0 -= cm[0] * v;
+        a1 -= cm[1] * v;
+        a2 -= cm[2] * v;
+        a3 -= cm[3] * v;
+      }
+      y[i] = a0;
+      y[i + 1] = a1;
+      y[i + 2] = a2;
+      y[i + 3] = a3;
+    }
+    for (; i < k; ++i) {
+      double a = b[i];
+      for (std::size_t m = 0; m < k; ++m) a -= C[i + m * k] * y_prev[m];
+      y[i] = a;
+    }
+  }
+  // L y = r, row after row: y_i = (r_i - sum_{m < i} L(i, m) y_m) / L(i, i).
+  for (std::size_t i = 0; i < k; ++i) {
+    double a = y[i];
+    for (std::size_t m = 0; m < i; ++m) a -= L[i + m * k] * y[m];
+    y[i] = a / L[i + i * k];
+  }
+}
+
+// x = L'^-1 (x - C' x_next) in place, or L'^-1 x when C is null.
+void backward_period(const double* L, const double* C, const double* x_next, double* x,
+                     std::size_t k) {
+  if (C != nullptr) {
+    // x_i -= C(:, i)' x_next, four columns of C at a time.
+    std::size_t i = 0;
+    for (; i + 4 <= k; i += 4) {
+      const double* c0 = C + i * k;
+      const double* c1 = c0 + k;
+      const double* c2 = c1 + k;
+      const double* c3 = c2 + k;
+      double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+      for (std::size_t m = 0; m < k; ++m) {
+        const double v = x_next[m];
+        s0 += c0[m] * v;
+        s1 += c1[m] * v;
+        s2 += c2[m] * v;
+        s3 += c3[m] * v;
+      }
+      x[i] -= s0;
+      x[i + 1] -= s1;
+      x[i + 2] -= s2;
+      x[i + 3] -= s3;
+    }
+    for (; i < k; ++i) {
+      const double* ci = C + i * k;
+      double s = 0.0;
+      for (std::size_t m = 0; m < k; ++m) s += ci[m] * x_next[m];
+      x[i] -= s;
+    }
+  }
+  for (std::size_t j = k; j-- > 0;) {
+    const double* lj = L + j * k;
+    double s = x[j];
+    for (std::size_t m = j + 1; m < k; ++m) s -= lj[m] * x[m];
+    x[j] = s / lj[j];
+  }
+}
+
+}  // namespace
+
+arma::vec rmvnorm_block_precision(const arma::vec& location, const arma::cube& diagonal_blocks,
+                                  const arma::cube& subdiagonal_blocks) {
+  using namespace morvantiquelax::precision_form;
+  const std::size_t k = diagonal_blocks.n_rows;
+  const std::size_t T = diagonal_blocks.n_slices;
+  if (k == 0 || diagonal_blocks.n_cols != k || T == 0) {
+    Rcpp::stop("`diagonal_blocks` must be a k x k x T array (square blocks, k >= 1, T >= 1), not " +
+               dims(diagonal_blocks.n_rows, diagonal_blocks.n_cols, diagonal_blocks.n_slices));
+  }
+  // With one period there is no block below the diagonal: any empty array.
+  const bool sub_ok = T == 1 ? subdiagonal_blocks.n_slices == 0
+                             : subdiagonal_blocks.n_rows == k && subdiagonal_blocks.n_cols == k &&
+                                   subdiagonal_blocks.n_slices == T - 1;
+  if (!sub_ok) {
+    Rcpp::stop("`subdiagonal_blocks` must be a k x k x (T - 1) array, here " +
+               dims(k, k, T - 1) + ", not " +
+               dims(subdiagonal_blocks.n_rows, subdiagonal_blocks.n_cols,
+                    subdiagonal_blocks.n_slices));
+  }
+  const std::size_t n = k * T;
+  if (location.n_elem != n) {
+    Rcpp::stop("`location` must have k T = " + std::to_string(n) + " elements (k = " +
+               std::to_string(k) + " values in each of T = " + std::to_string(T) +
+               " periods), not " + std::to_string(location.n_elem));
+  }
+  const std::size_t kk = k * k;
+  require_finite(location.memptr(), n, "location");
+  require_finite(diagonal_blocks.memptr(), kk * T, "diagonal_blocks");
+  require_finite(subdiagonal_blocks.memptr(), subdiagonal_blocks.n_elem, "subdiagonal_blocks");
+  for (std::size_t t = 0; t < T; ++t) {
+    require_symmetric(diagonal_blocks.slice_memptr(t), k, "diagonal_blocks", t + 1);
+  }
+
+  const double* D = diagonal_blocks.memptr();
+  const double* S = subdiagonal_blocks.memptr();
+  const double* b = location.memptr();
+  // The T blocks L_t, then the T - 1 blocks C_t.
+  std::unique_ptr<double[]> storage(new double[kk * (2 * T - 1)]);
+  double* L = storage.get();
+  double* C = L + kk * T;
+  arma::vec x(n);  // y, then y + e, then the draw
+  double* xp = x.memptr();
+
+  interrupt_poller poll(block_work_per_poll);
+  const double factor_work = 1.5 * static_cast<double>(kk) * k + 2.0 * kk;
+  for (std::size_t t = 0; t < T; ++t) {
+    const double* Ct = nullptr;
+    if (t > 0) {
+      double* Cnext = C + (t - 1) * kk;
+      right_solve_transposed(S + (t - 1) * kk, L + (t - 1) * kk, Cnext, k);
+      Ct = Cnext;
+    }
+    const std::size_t order = factor_pivot_block(D + t * kk, Ct, L + t * kk, k);
+    if (order > 0) {
+      Rcpp::stop("`diagonal_blocks` and `subdiagonal_blocks` must form a positive definite "
+                 "precision: the block of period " +
+                 std::to_string(t + 1) + " fails to factorise (its leading minor of order " +
+                 std::to_string(order) + " is not positive definite" +
+                 (t > 0 ? " once the periods before it are eliminated)" : ")"));
+    }
+    forward_period(L + t * kk, Ct, t > 0 ? xp + (t - 1) * k : nullptr, b + t * k, xp + t * k, k);
+    poll.add(factor_work);
+  }
+
+  double e[normals_per_chunk];
+  for (std::size_t start = 0; start < n; start += normals_per_chunk) {
+    const std::size_t m = std::min(normals_per_chunk, n - start);
+    morvantiquelax::randn_fill(e, static_cast<arma::uword>(m));
+    double* w = xp + start;
+    for (std::size_t i = 0; i < m; ++i) w[i] += e[i];
+    poll.add(16.0 * m);
+  }
+
+  for (std::size_t t = T; t-- > 0;) {
+    const bool last = t + 1 == T;
+    backward_period(L + t * kk, last ? nullptr : C + t * kk, last ? nullptr : xp + (t + 1) * k,
+                    xp + t * k, k);
+    poll.add(2.0 * kk);
+  }
+  return x;
+}
