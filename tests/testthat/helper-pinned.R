@@ -88,7 +88,14 @@ pinned_cases <- function() {
     list(name = "sample_variances_normal_gamma",
          args = list(c(0.5, -1.2, 0.02, 3), rep(1, 4), 0.7, 0.8, c(0.3, 0.8, 1.5, 3), 2, 1, TRUE,
                      0.05),
-         seed = 21, linalg = FALSE)
+         seed = 21, linalg = FALSE),
+    list(name = "rmvnorm_precision",
+         args = list(c(1, -0.5, 2), matrix(c(2, 0.5, 0.1, 0.5, 1, 0.2, 0.1, 0.2, 1.5), 3), 3),
+         seed = 22, linalg = TRUE),
+    list(name = "rmvnorm_block_precision",
+         args = list(c(0.5, -1, 2, 0, 1, -0.3), cube(2, 0.4, 0.4, 1.5, 3, -0.2, -0.2, 2, 2.5, 0, 0, 1),
+                     cube(-0.6, 0.1, 0.3, -0.5, -1, 0.2, 0, -0.4)),
+         seed = 23, linalg = FALSE)
   )
 }
 
