@@ -295,16 +295,19 @@ if ("memory" %in% sections) local({
     set.seed(1)
     D <- array(diag(2.5, k), c(k, k, T)); S <- array(-diag(k), c(k, k, T - 1)); b <- rnorm(k * T)
     invisible(gc()); before <- hwm()
-    t <- system.time(x <- rmvnorm_block_precision(b, D, S))[["elapsed"]]
+    cpu <- function(t) t[["user.self"]] + t[["sys.self"]]
+    first <- cpu(system.time(x <- rmvnorm_block_precision(b, D, S)))
     after <- hwm()
-    cat(sprintf("%%.1f %%.1f %%.3f %%d\\n", before, after, t, length(x)))', T, k)
+    again <- min(replicate(5, cpu(system.time(rmvnorm_block_precision(b, D, S)))))
+    cat(sprintf("%%.1f %%.1f %%.3f %%.3f %%d\\n", before, after, first, again, length(x)))', T, k)
   out <- system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote(code)), stdout = TRUE)
   v <- as.numeric(strsplit(tail(out, 1), " ")[[1]])
   cat(sprintf(paste0("Memory, T = %d, k = %d (%d values): peak resident memory %.1f MB with the ",
-                     "arguments (%.1f MB of blocks), %.1f MB after the draw (+%.1f MB), %.2f s;\n",
-                     "  a dense kT x kT precision would take %.0f GB\n\n"),
-              T, k, v[4], v[1], (2 * T - 1) * k * k * 8 / 2^20, v[2], v[2] - v[1], v[3],
-              (k * T)^2 * 8 / 2^30))
+                     "arguments (%.1f MB of blocks), %.1f MB after the draw (+%.1f MB);\n",
+                     "  CPU time of the first draw %.3f s, of later draws %.3f s (best of 5); ",
+                     "rnorm(k T) %.3f s;\n  a dense kT x kT precision would take %.0f GB\n\n"),
+              T, k, v[5], v[1], (2 * T - 1) * k * k * 8 / 2^20, v[2], v[2] - v[1], v[3], v[4],
+              min(replicate(5, system.time(rnorm(k * T))[["user.self"]])), (k * T)^2 * 8 / 2^30))
 })
 cat("load average at end:", readLines("/proc/loadavg", warn = FALSE), "\n\n")
 if (identical(Sys.getenv("BENCH_GOALS_ONLY"), "1") || !("tridiagonal" %in% sections)) {

@@ -15,17 +15,20 @@
 //   forward   L y = b:       y_1 = L_1^-1 b_1,  y_t+1 = L_t+1^-1 (b_t+1 - C_t y_t)
 //   backward  L' x = y + e:  x_T = L_T'^-1 w_T, x_t = L_t'^-1 (w_t - C_t' x_t+1)
 // for w = y + e, e standard normal; x has mean P^-1 b and covariance P^-1.
-// O(T k^3) time and O(T k^2) memory (the blocks L_t and C_t); no kT x kT
-// matrix is formed.
+// O(T k^3) time and O(T k^2) memory: the blocks L_t are kept; C_t serves
+// only the factorisation of period t + 1 and its forward step, and the
+// backward step forms C_t' x_t+1 as L_t^-1 (S_t' x_t+1), so one block holds
+// it.  No kT x kT matrix is formed.
 //
 // Order: all checks, then the factorisation and the forward substitution,
 // period by period (a block that fails to factorise stops the call before
 // anything is drawn); then one standard normal fill of the k T values of e,
 // in the order of x (period by period, the k values of a period together);
-// then the backward substitution.  For k = 1 every operation is the one of
-// the scalar sampler (a quotient where it divides, the same products and
-// differences), and its fill of n values is this fill: with a constant
-// sub-diagonal the two give the same draws, bit for bit.
+// then the backward substitution.  For k = 1 the fill of the scalar sampler
+// is this fill, and the factorisation and forward substitution are its
+// operations, quotient for quotient; the backward step forms
+// (s x_t+1) / l_t where the scalar sampler forms x_t+1 (s / l_t), so with a
+// constant sub-diagonal the two give the same draws up to rounding.
 #include "routines/precision.h"
 #include "routines/univariate.h"
 #include "gaussian_precision.h"
@@ -173,42 +176,50 @@ void forward_period(const double* L, const double* C, const double* y_prev, cons
   }
 }
 
-// x = L'^-1 (x - C' x_next) in place, or L'^-1 x when C is null.
-void backward_period(const double* L, const double* C, const double* x_next, double* x,
-                     std::size_t k) {
-  if (C != nullptr) {
-    // x_i -= C(:, i)' x_next, four columns of C at a time.
+// x = L'^-1 (x - C' x_next) in place, with C' x_next = L^-1 (S' x_next)
+// formed in v (k values); x = L'^-1 x when S is null.
+void backward_period(const double* L, const double* S, const double* x_next, double* x,
+                     double* v, std::size_t k) {
+  if (S != nullptr) {
+    // v = S' x_next, four columns of S at a time.
     std::size_t i = 0;
     for (; i + 4 <= k; i += 4) {
-      const double* c0 = C + i * k;
-      const double* c1 = c0 + k;
-      const double* c2 = c1 + k;
-      const double* c3 = c2 + k;
-      double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+      const double* s0 = S + i * k;
+      const double* s1 = s0 + k;
+      const double* s2 = s1 + k;
+      const double* s3 = s2 + k;
+      double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
       for (std::size_t m = 0; m < k; ++m) {
-        const double v = x_next[m];
-        s0 += c0[m] * v;
-        s1 += c1[m] * v;
-        s2 += c2[m] * v;
-        s3 += c3[m] * v;
+        const double u = x_next[m];
+        a0 += s0[m] * u;
+        a1 += s1[m] * u;
+        a2 += s2[m] * u;
+        a3 += s3[m] * u;
       }
-      x[i] -= s0;
-      x[i + 1] -= s1;
-      x[i + 2] -= s2;
-      x[i + 3] -= s3;
+      v[i] = a0;
+      v[i + 1] = a1;
+      v[i + 2] = a2;
+      v[i + 3] = a3;
     }
     for (; i < k; ++i) {
-      const double* ci = C + i * k;
-      double s = 0.0;
-      for (std::size_t m = 0; m < k; ++m) s += ci[m] * x_next[m];
-      x[i] -= s;
+      const double* si = S + i * k;
+      double a = 0.0;
+      for (std::size_t m = 0; m < k; ++m) a += si[m] * x_next[m];
+      v[i] = a;
+    }
+    // v = L^-1 v, then x -= v
+    for (std::size_t r = 0; r < k; ++r) {
+      double a = v[r];
+      for (std::size_t m = 0; m < r; ++m) a -= L[r + m * k] * v[m];
+      v[r] = a / L[r + r * k];
+      x[r] -= v[r];
     }
   }
   for (std::size_t j = k; j-- > 0;) {
     const double* lj = L + j * k;
-    double s = x[j];
-    for (std::size_t m = j + 1; m < k; ++m) s -= lj[m] * x[m];
-    x[j] = s / lj[j];
+    double a = x[j];
+    for (std::size_t m = j + 1; m < k; ++m) a -= lj[m] * x[m];
+    x[j] = a / lj[j];
   }
 }
 
@@ -250,10 +261,13 @@ arma::vec rmvnorm_block_precision(const arma::vec& location, const arma::cube& d
   const double* D = diagonal_blocks.memptr();
   const double* S = subdiagonal_blocks.memptr();
   const double* b = location.memptr();
-  // The T blocks L_t, then the T - 1 blocks C_t.
-  std::unique_ptr<double[]> storage(new double[kk * (2 * T - 1)]);
+  // The T blocks L_t; C_t is needed only while period t + 1 is factorised
+  // (the backward substitution forms C_t' x_t+1 as L_t^-1 S_t' x_t+1), so
+  // one block holds it, and k values the vector of the backward step.
+  std::unique_ptr<double[]> storage(new double[kk * (T + 1) + k]);
   double* L = storage.get();
   double* C = L + kk * T;
+  double* v = C + kk;
   arma::vec x(n);  // y, then y + e, then the draw
   double* xp = x.memptr();
 
@@ -262,9 +276,8 @@ arma::vec rmvnorm_block_precision(const arma::vec& location, const arma::cube& d
   for (std::size_t t = 0; t < T; ++t) {
     const double* Ct = nullptr;
     if (t > 0) {
-      double* Cnext = C + (t - 1) * kk;
-      right_solve_transposed(S + (t - 1) * kk, L + (t - 1) * kk, Cnext, k);
-      Ct = Cnext;
+      right_solve_transposed(S + (t - 1) * kk, L + (t - 1) * kk, C, k);
+      Ct = C;
     }
     const std::size_t order = factor_pivot_block(D + t * kk, Ct, L + t * kk, k);
     if (order > 0) {
@@ -289,8 +302,8 @@ arma::vec rmvnorm_block_precision(const arma::vec& location, const arma::cube& d
 
   for (std::size_t t = T; t-- > 0;) {
     const bool last = t + 1 == T;
-    backward_period(L + t * kk, last ? nullptr : C + t * kk, last ? nullptr : xp + (t + 1) * k,
-                    xp + t * k, k);
+    backward_period(L + t * kk, last ? nullptr : S + t * kk, last ? nullptr : xp + (t + 1) * k,
+                    xp + t * k, v, k);
     poll.add(2.0 * kk);
   }
   return x;

@@ -266,8 +266,8 @@ MORVANTIQUELAX_ROUTINE(precision, rmvnorm_precision, arma::mat, (const arma::vec
 // period.  Block Cholesky factorisation in O(T k^3) time and O(T k^2)
 // memory, then, after all checks and the factorisation, one standard normal
 // fill of k T values from R's stream, in the order of the result.  For k = 1
-// the draw is that of rmvnorm1_precision_sampler when the sub-diagonal is
-// constant.  Throws, before any draw, messages naming the argument for
+// and a constant sub-diagonal the draw is that of rmvnorm1_precision_sampler
+// (the same normals), up to rounding.  Throws, before any draw, messages naming the argument for
 // wrong sizes, NA/NaN/Inf and a diagonal block that is not symmetric, and
 // "`diagonal_blocks` and `subdiagonal_blocks` must form a positive definite
 // precision: the block of period t fails to factorise ...".
