@@ -122,6 +122,67 @@ ratio_text <- function(a, b) {
 }
 ms <- function(t) sprintf("%.3g ms", 1e3 * median(t))
 
+# Compiled here, for the floors: T Cholesky factorisations of k x k blocks
+# (copies of the slices of D; lapack = FALSE: a left-looking loop that keeps
+# four entries of a column in registers, the library's own scheme; TRUE:
+# LAPACK's dpotrf per block), and LAPACK's dpotrf of a copy of a dense
+# matrix, from its lower or its upper triangle.
+if (any(c("dense", "block") %in% sections)) {
+  Sys.setenv(PKG_LIBS = "$(LAPACK_LIBS) $(BLAS_LIBS) $(FLIBS)")
+  floors <- new.env()
+  Rcpp::sourceCpp(env = floors, code = '
+    #include <Rcpp.h>
+    #include <R_ext/Lapack.h>
+    #include <cmath>
+    #include <vector>
+    // [[Rcpp::export]]
+    double cholesky_blocks(Rcpp::NumericVector D, int k, int T, bool lapack) {
+      std::vector<double> a(static_cast<size_t>(k) * k);
+      double check = 0.0;
+      for (int t = 0; t < T; ++t) {
+        const double* d = D.begin() + static_cast<size_t>(t) * k * k;
+        for (int i = 0; i < k * k; ++i) a[i] = d[i];
+        if (lapack) {
+          int info = 0;
+          F77_CALL(dpotrf)("L", &k, a.data(), &k, &info FCONE);
+        } else {
+          for (int j = 0; j < k; ++j) {
+            double* lj = a.data() + j * k;
+            int i = j;
+            for (; i + 4 <= k; i += 4) {
+              double a0 = lj[i], a1 = lj[i + 1], a2 = lj[i + 2], a3 = lj[i + 3];
+              for (int m = 0; m < j; ++m) {
+                const double l = a[j + m * k];
+                const double* lm = a.data() + m * k + i;
+                a0 -= lm[0] * l; a1 -= lm[1] * l; a2 -= lm[2] * l; a3 -= lm[3] * l;
+              }
+              lj[i] = a0; lj[i + 1] = a1; lj[i + 2] = a2; lj[i + 3] = a3;
+            }
+            for (; i < k; ++i) {
+              double s = lj[i];
+              for (int m = 0; m < j; ++m) s -= a[i + m * k] * a[j + m * k];
+              lj[i] = s;
+            }
+            const double s = std::sqrt(lj[j]), inverse = 1.0 / s;
+            lj[j] = s;
+            for (int r = j + 1; r < k; ++r) lj[r] *= inverse;
+          }
+        }
+        check += a[k * k - 1];
+      }
+      return check;
+    }
+    // [[Rcpp::export]]
+    double potrf_copy(Rcpp::NumericMatrix P, std::string uplo) {
+      const int k = P.nrow();
+      std::vector<double> a(P.begin(), P.end());
+      int info = 0;
+      F77_CALL(dpotrf)(uplo.c_str(), &k, a.data(), &k, &info FCONE);
+      return a[0] + info;
+    }')
+  floor_kernel <- floors$cholesky_blocks
+}
+
 if ("dense" %in% sections) local({
   cat("Dense precision: rmvnorm_precision(b, P) against R <- chol(P) and triangular solves\n")
   # plain-R routes: the mean part and the draw, by backsolve or forwardsolve
@@ -144,13 +205,20 @@ if ("dense" %in% sections) local({
     stopifnot(isTRUE(all.equal(a1, a2)))
     t <- side_by_side(list(library = function() rmvnorm_precision(b, P),
                            backsolve = function() r_backsolve(b, P),
-                           forwardsolve = function() r_forwardsolve(b, P)),
-                      rounds = if (k == 1000) 5 else 7)
+                           forwardsolve = function() r_forwardsolve(b, P),
+                           chol = function() chol(P),
+                           dpotrf_L = function() floors$potrf_copy(P, "L"),
+                           dpotrf_U = function() floors$potrf_copy(P, "U")),
+                      rounds = if (k == 1000) 7 else 9)
     best <- pmin(t[, "backsolve"], t[, "forwardsolve"])
     cat(sprintf("  k = %4d: library %s, best R route %s (backsolve %s, forwardsolve %s);\n",
                 k, ms(t[, "library"]), ms(best), ms(t[, "backsolve"]), ms(t[, "forwardsolve"])))
-    cat(sprintf("            ratio library / best R route %s (goal <= 0.7)\n",
-                ratio_text(t[, "library"], best)))
+    cat(sprintf("            ratio library / best R route %s (goal <= 0.7); of the best times %.2f\n",
+                ratio_text(t[, "library"], best), min(t[, "library"]) / min(best)))
+    cat(sprintf(paste0("            of which: chol(P) alone %s; LAPACK dpotrf of a copy in C++, ",
+                       "lower triangle (the library's) %s, upper (R's chol) %s, ratio %s\n"),
+                ms(t[, "chol"]), ms(t[, "dpotrf_L"]), ms(t[, "dpotrf_U"]),
+                ratio_text(t[, "dpotrf_L"], t[, "dpotrf_U"])))
   }
   cat("\n")
 })
@@ -208,48 +276,6 @@ if ("block" %in% sections) local({
     y <- solve(L, solve(L, b, system = "P"), system = "L")
     as.vector(solve(L, solve(L, y + rnorm(length(b)), system = "Lt"), system = "Pt"))
   }
-  # T Cholesky factorisations of k x k blocks (copies of the slices of D):
-  # lapack = FALSE: a left-looking loop that keeps four entries of a column
-  # in registers (the library's own scheme); TRUE: LAPACK's dpotrf per block.
-  Sys.setenv(PKG_LIBS = "$(LAPACK_LIBS) $(BLAS_LIBS) $(FLIBS)")
-  floor_kernel <- Rcpp::cppFunction(includes = c("#include <R_ext/Lapack.h>", "#include <cmath>",
-                                                 "#include <vector>"), code = '
-    double cholesky_blocks(Rcpp::NumericVector D, int k, int T, bool lapack) {
-      std::vector<double> a(static_cast<size_t>(k) * k);
-      double check = 0.0;
-      for (int t = 0; t < T; ++t) {
-        const double* d = D.begin() + static_cast<size_t>(t) * k * k;
-        for (int i = 0; i < k * k; ++i) a[i] = d[i];
-        if (lapack) {
-          int info = 0;
-          F77_CALL(dpotrf)("L", &k, a.data(), &k, &info FCONE);
-        } else {
-          for (int j = 0; j < k; ++j) {
-            double* lj = a.data() + j * k;
-            int i = j;
-            for (; i + 4 <= k; i += 4) {
-              double a0 = lj[i], a1 = lj[i + 1], a2 = lj[i + 2], a3 = lj[i + 3];
-              for (int m = 0; m < j; ++m) {
-                const double l = a[j + m * k];
-                const double* lm = a.data() + m * k + i;
-                a0 -= lm[0] * l; a1 -= lm[1] * l; a2 -= lm[2] * l; a3 -= lm[3] * l;
-              }
-              lj[i] = a0; lj[i + 1] = a1; lj[i + 2] = a2; lj[i + 3] = a3;
-            }
-            for (; i < k; ++i) {
-              double s = lj[i];
-              for (int m = 0; m < j; ++m) s -= a[i + m * k] * a[j + m * k];
-              lj[i] = s;
-            }
-            const double s = std::sqrt(lj[j]);
-            lj[j] = s;
-            for (int r = j + 1; r < k; ++r) lj[r] /= s;
-          }
-        }
-        check += a[k * k - 1];
-      }
-      return check;
-    }')
   for (case in list(c(T = 500, k = 10), c(T = 2000, k = 3))) {
     T <- case[["T"]]; k <- case[["k"]]
     bc <- block_case(T, k)
