@@ -52,7 +52,43 @@ constexpr std::size_t normals_per_chunk = 256;
 
 // The kernels below run over the rows of a column four at a time, with the
 // four partial results in registers: a column updated in memory once per
-// term would chain every term through a store and a load.
+// term would chain every term through a store and a load.  Each partial
+// result subtracts its terms in the order of m.
+
+// Four consecutive entries of a column, kept in registers.
+struct four {
+  double a0, a1, a2, a3;
+};
+
+// a -= sum_{m < count} A(r..r+3, m) w[m * stride], for A from row r (column-
+// major, leading dimension k).
+inline void subtract_products(four& a, const double* A, std::size_t k, const double* w,
+                              std::size_t stride, std::size_t count) {
+  for (std::size_t m = 0; m < count; ++m) {
+    const double c = w[m * stride];
+    const double* am = A + m * k;
+    a.a0 -= am[0] * c;
+    a.a1 -= am[1] * c;
+    a.a2 -= am[2] * c;
+    a.a3 -= am[3] * c;
+  }
+}
+
+// The same for one entry: a - sum_{m < count} A(r, m) w[m * stride].
+inline double subtract_products(double a, const double* A, std::size_t k, const double* w,
+                                std::size_t stride, std::size_t count) {
+  for (std::size_t m = 0; m < count; ++m) a -= A[m * k] * w[m * stride];
+  return a;
+}
+
+inline four load(const double* x) { return {x[0], x[1], x[2], x[3]}; }
+
+inline void store(const four& a, double* x) {
+  x[0] = a.a0;
+  x[1] = a.a1;
+  x[2] = a.a2;
+  x[3] = a.a3;
+}
 
 // C = S L'^-1 for the lower triangular L, column after column:
 // C(:, j) = (S(:, j) - sum_{m < j} C(:, m) L(j, m)) / L(j, j).
@@ -64,25 +100,11 @@ void right_solve_transposed(const double* S, const double* L, double* C, std::si
     double* cj = C + j * k;
     std::size_t i = 0;
     for (; i + 4 <= k; i += 4) {
-      double a0 = sj[i], a1 = sj[i + 1], a2 = sj[i + 2], a3 = sj[i + 3];
-      for (std::size_t m = 0; m < j; ++m) {
-        const double l = lj[m * k];
-        const double* cm = C + m * k + i;
-        a0 -= cm[0] * l;
-        a1 -= cm[1] * l;
-        a2 -= cm[2] * l;
-        a3 -= cm[3] * l;
-      }
-      cj[i] = a0 / d;
-      cj[i + 1] = a1 / d;
-      cj[i + 2] = a2 / d;
-      cj[i + 3] = a3 / d;
+      four a = load(sj + i);
+      subtract_products(a, C + i, k, lj, k, j);
+      store({a.a0 / d, a.a1 / d, a.a2 / d, a.a3 / d}, cj + i);
     }
-    for (; i < k; ++i) {
-      double a = sj[i];
-      for (std::size_t m = 0; m < j; ++m) a -= C[i + m * k] * lj[m * k];
-      cj[i] = a / d;
-    }
+    for (; i < k; ++i) cj[i] = subtract_products(sj[i], C + i, k, lj, k, j) / d;
   }
 }
 
@@ -93,42 +115,22 @@ void right_solve_transposed(const double* S, const double* L, double* C, std::si
 // Returns 0, or the order of the leading minor that is not positive definite
 // (a pivot that is not above 0, or NaN); L is then incomplete.
 std::size_t factor_pivot_block(const double* D, const double* C, double* L, std::size_t k) {
+  // Without C no term of it is read (any valid address serves).
+  const std::size_t c_terms = C != nullptr ? k : 0;
+  if (C == nullptr) C = D;
   for (std::size_t j = 0; j < k; ++j) {
     const double* dj = D + j * k;
     double* lj = L + j * k;
     std::size_t i = j;
     for (; i + 4 <= k; i += 4) {
-      double a0 = dj[i], a1 = dj[i + 1], a2 = dj[i + 2], a3 = dj[i + 3];
-      if (C != nullptr) {
-        for (std::size_t m = 0; m < k; ++m) {
-          const double c = C[j + m * k];
-          const double* cm = C + m * k + i;
-          a0 -= cm[0] * c;
-          a1 -= cm[1] * c;
-          a2 -= cm[2] * c;
-          a3 -= cm[3] * c;
-        }
-      }
-      for (std::size_t m = 0; m < j; ++m) {
-        const double l = L[j + m * k];
-        const double* lm = L + m * k + i;
-        a0 -= lm[0] * l;
-        a1 -= lm[1] * l;
-        a2 -= lm[2] * l;
-        a3 -= lm[3] * l;
-      }
-      lj[i] = a0;
-      lj[i + 1] = a1;
-      lj[i + 2] = a2;
-      lj[i + 3] = a3;
+      four a = load(dj + i);
+      subtract_products(a, C + i, k, C + j, k, c_terms);
+      subtract_products(a, L + i, k, L + j, k, j);
+      store(a, lj + i);
     }
     for (; i < k; ++i) {
-      double a = dj[i];
-      if (C != nullptr) {
-        for (std::size_t m = 0; m < k; ++m) a -= C[i + m * k] * C[j + m * k];
-      }
-      for (std::size_t m = 0; m < j; ++m) a -= L[i + m * k] * L[j + m * k];
-      lj[i] = a;
+      const double a = subtract_products(dj[i], C + i, k, C + j, k, c_terms);
+      lj[i] = subtract_products(a, L + i, k, L + j, k, j);
     }
     const double pivot = lj[j];
     if (!(pivot > 0.0)) return j + 1;
@@ -143,37 +145,20 @@ std::size_t factor_pivot_block(const double* D, const double* C, double* L, std:
 // y = L^-1 (b - C y_prev), or L^-1 b when C is null.
 void forward_period(const double* L, const double* C, const double* y_prev, const double* b,
                     double* y, std::size_t k) {
+  const std::size_t c_terms = C != nullptr ? k : 0;
   if (C == nullptr) {
-    for (std::size_t i = 0; i < k; ++i) y[i] = b[i];
-  } else {
-    std::size_t i = 0;
-    for (; i + 4 <= k; i += 4) {
-      double a0 = b[i], a1 = b[i + 1], a2 = b[i + 2], a3 = b[i + 3];
-      for (std::size_t m = 0; m < k; ++m) {
-        const double v = y_prev[m];
-        const double* cm = C + m * k + i;
-        a0 -= cm[0] * v;
-        a1 -= cm[1] * v;
-        a2 -= cm[2] * v;
-        a3 -= cm[3] * v;
-      }
-      y[i] = a0;
-      y[i + 1] = a1;
-      y[i + 2] = a2;
-      y[i + 3] = a3;
-    }
-    for (; i < k; ++i) {
-      double a = b[i];
-      for (std::size_t m = 0; m < k; ++m) a -= C[i + m * k] * y_prev[m];
-      y[i] = a;
-    }
+    C = L;
+    y_prev = b;
   }
+  std::size_t i = 0;
+  for (; i + 4 <= k; i += 4) {
+    four a = load(b + i);
+    subtract_products(a, C + i, k, y_prev, 1, c_terms);
+    store(a, y + i);
+  }
+  for (; i < k; ++i) y[i] = subtract_products(b[i], C + i, k, y_prev, 1, c_terms);
   // L y = r, row after row: y_i = (r_i - sum_{m < i} L(i, m) y_m) / L(i, i).
-  for (std::size_t i = 0; i < k; ++i) {
-    double a = y[i];
-    for (std::size_t m = 0; m < i; ++m) a -= L[i + m * k] * y[m];
-    y[i] = a / L[i + i * k];
-  }
+  for (std::size_t r = 0; r < k; ++r) y[r] = subtract_products(y[r], L + r, k, y, 1, r) / L[r + r * k];
 }
 
 // x = L'^-1 (x - C' x_next) in place, with C' x_next = L^-1 (S' x_next)
@@ -209,17 +194,14 @@ void backward_period(const double* L, const double* S, const double* x_next, dou
     }
     // v = L^-1 v, then x -= v
     for (std::size_t r = 0; r < k; ++r) {
-      double a = v[r];
-      for (std::size_t m = 0; m < r; ++m) a -= L[r + m * k] * v[m];
-      v[r] = a / L[r + r * k];
+      v[r] = subtract_products(v[r], L + r, k, v, 1, r) / L[r + r * k];
       x[r] -= v[r];
     }
   }
+  // L' x = r from the bottom: x_j = (r_j - sum_{m > j} L(m, j) x_m) / L(j, j).
   for (std::size_t j = k; j-- > 0;) {
     const double* lj = L + j * k;
-    double a = x[j];
-    for (std::size_t m = j + 1; m < k; ++m) a -= lj[m] * x[m];
-    x[j] = a / lj[j];
+    x[j] = subtract_products(x[j], lj + j + 1, 1, x + j + 1, 1, k - j - 1) / lj[j];
   }
 }
 

@@ -19,6 +19,7 @@
 // factor uses the lower triangle of P only.
 #include "routines/precision.h"
 #include "routines/univariate.h"
+#include "all_finite.h"
 #include "gaussian_precision.h"
 
 #include <algorithm>
@@ -39,17 +40,7 @@ std::string dims(arma::uword r, arma::uword c, arma::uword s) {
 }
 
 void require_finite(const double* x, std::size_t n, const char* name) {
-  // x - x is 0 for finite x and NaN otherwise; four sums side by side.
-  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    s0 += x[i] - x[i];
-    s1 += x[i + 1] - x[i + 1];
-    s2 += x[i + 2] - x[i + 2];
-    s3 += x[i + 3] - x[i + 3];
-  }
-  for (; i < n; ++i) s0 += x[i] - x[i];
-  if (!((s0 + s1) + (s2 + s3) == 0.0)) {
+  if (!morvantiquelax::all_finite(x, n)) {
     Rcpp::stop("`" + std::string(name) + "` must contain finite numbers only (no NA, NaN or Inf)");
   }
 }
