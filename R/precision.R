@@ -29,3 +29,50 @@ rmvnorm1_precision_sampler <- function(location, precision_diag, precision_offdi
   .Call(`_Morvantiquelax_rmvnorm1_precision_sampler_vector`, location, precision_diag,
         precision_offdiag)
 }
+
+# Gaussian draws in precision form: x ~ N(P^-1 b, P^-1) for a dense precision
+# P, or for a block-tridiagonal one given by its blocks.  The native routines
+# check the values (finite, symmetric, positive definite, matching sizes) and
+# name the argument at fault; here the arguments only take their shapes.
+
+rmvnorm_precision <- function(location, precision, n = 1) {
+  # The usual call (double location and matrix, one draw) goes straight on.
+  if (!(is.double(location) && is.double(precision) && length(dim(precision)) == 2L &&
+        identical(n, 1))) {
+    .check_numbers(location, "location", na = TRUE)
+    .check_numbers(precision, "precision", na = TRUE)
+    .check_count(n, "n")
+    if (is.null(dim(precision)) && length(precision) == 1L) precision <- matrix(precision)
+    if (length(dim(precision)) != 2L) .arg_error("precision", "be a square matrix")
+  }
+  if (n == 1) {
+    .Call(`_Morvantiquelax_rmvnorm_precision_vector`, location, precision, n)
+  } else {
+    .Call(`_Morvantiquelax_rmvnorm_precision`, location, precision, n)
+  }
+}
+
+# Blocks as a k x k x m array: a vector holds 1 x 1 blocks, a matrix is one
+# block; NULL (or any empty vector) is no block at all, of order k.
+.as_blocks <- function(x, name, k = NULL) {
+  if (is.double(x) && length(dim(x)) == 3L) return(x)
+  if (is.null(x)) x <- numeric(0)
+  .check_numbers(x, name, na = TRUE)
+  d <- dim(x)
+  if (is.null(d)) {
+    if (length(x) == 0L && !is.null(k)) return(array(0, c(k, k, 0L)))
+    return(array(x, c(1L, 1L, length(x))))
+  }
+  if (length(d) == 2L && d[1L] == d[2L]) return(array(x, c(d, 1L)))
+  if (length(d) != 3L) .arg_error(name, "be a k x k x T array of blocks (or a vector of 1 x 1 blocks)")
+  x
+}
+
+rmvnorm_block_precision <- function(location, diagonal_blocks, subdiagonal_blocks) {
+  if (!is.double(location)) .check_numbers(location, "location", na = TRUE)
+  diagonal_blocks <- .as_blocks(diagonal_blocks, "diagonal_blocks")
+  subdiagonal_blocks <- .as_blocks(subdiagonal_blocks, "subdiagonal_blocks",
+                                   k = dim(diagonal_blocks)[1L])
+  .Call(`_Morvantiquelax_rmvnorm_block_precision_vector`, location, diagonal_blocks,
+        subdiagonal_blocks)
+}

@@ -25,11 +25,16 @@ is backed by compiled code.
     \code{\link{rtmvnorm_hmc}}: exact Hamiltonian Monte Carlo under
     \eqn{F x + g \ge 0}{F x + g >= 0}, with its pieces
     (\code{\link{sample_next}}, \code{\link{validate_dimensions}}).
-  \item \strong{Banded precision.}
-    \code{\link{rmvnorm1_precision_sampler}}: a Gaussian draw whose precision
-    matrix is tridiagonal, in linear time (the state of a local-level or
-    random-walk model), with \code{\link{cholesky_tridiagonal}} and its
-    substitutions.
+  \item \strong{Gaussian draws in precision form.}
+    \code{\link{rmvnorm_precision}}: draws of \eqn{N(P^{-1} b, P^{-1})}{N(P^-1
+    b, P^-1)} for a dense precision \eqn{P}{P} (the coefficient step of a
+    regression or VAR);
+    \code{\link{rmvnorm_block_precision}}: one draw for a block-tridiagonal
+    precision, in time linear in the number of periods (the states of a
+    time-varying-parameter regression or VAR);
+    \code{\link{rmvnorm1_precision_sampler}}: a draw whose precision matrix is
+    tridiagonal, in linear time (the state of a local-level or random-walk
+    model), with \code{\link{cholesky_tridiagonal}} and its substitutions.
   \item \strong{Stochastic volatility.}
     \code{\link{sample_log_volatility}}: one Gibbs update of the
     log-volatilities of many series at once (the errors of a VAR with
@@ -52,17 +57,19 @@ is backed by compiled code.
 \section{How the pieces make a sampler}{
 A Gibbs sampler cycles through full conditional distributions. For a
 regression \eqn{y = X\beta + e}{y = X beta + e} with a shrinkage prior, one
-iteration is: \eqn{\beta}{beta} given the variances (a multivariate normal,
-or \code{\link{rtmvnorm}} / \code{\link{rtmvnorm_hmc}} when signs of
-coefficients are restricted); the prior variances given \eqn{\beta}{beta}
-(\code{\link{sample_variances_horseshoe}} or
+iteration is: \eqn{\beta}{beta} given the variances (a multivariate normal in
+precision form, \code{\link{rmvnorm_precision}}, or \code{\link{rtmvnorm}} /
+\code{\link{rtmvnorm_hmc}} when signs of coefficients are restricted); the
+prior variances given \eqn{\beta}{beta} (\code{\link{sample_variances_horseshoe}} or
 \code{\link{sample_variances_normal_gamma}}); the error variance given the
 rest (\code{\link{rig2}}). A structural VAR adds the contemporaneous matrix,
 drawn row by row by \code{\link{rgennorm}}, and brings the draws to one sign
 convention with \code{\link{normalisation_wz2003}}. A local-level model draws
 its whole latent path at once with \code{\link{rmvnorm1_precision_sampler}},
-and a VAR with stochastic volatility the log-volatility paths of all its
-equations with \code{\link{sample_log_volatility}}.
+a model with time-varying coefficients all its states at once with
+\code{\link{rmvnorm_block_precision}}, and a VAR with stochastic volatility
+the log-volatility paths of all its equations with
+\code{\link{sample_log_volatility}}.
 The vignette \code{vignette("structural-var", package = "Morvantiquelax")}
 builds such a sampler step by step, and
 \code{vignette("stochastic-volatility", package = "Morvantiquelax")} a VAR
@@ -102,8 +109,8 @@ y <- X \%*\% c(2, 0, 0, -1, 0) + rnorm(60, sd = 0.7)
 theta <- rep(1, 5); nu <- rep(1, 5); zeta <- 1; varpi <- 1; s2 <- 1
 keep <- matrix(NA_real_, 400, 5)
 for (it in 1:400) {
-  R <- chol(crossprod(X) / s2 + diag(1 / (theta * zeta)))
-  beta <- backsolve(R, forwardsolve(t(R), crossprod(X, y) / s2) + rnorm(5))[, 1]
+  beta <- rmvnorm_precision(crossprod(X, y) / s2,
+                            crossprod(X) / s2 + diag(1 / (theta * zeta)))
   upd <- sample_variances_horseshoe(beta, theta, zeta, nu, varpi)
   theta <- c(upd$theta); nu <- c(upd$nu); zeta <- upd$zeta; varpi <- upd$varpi
   s2 <- rig2(1, sum((y - X \%*\% beta)^2), length(y))

@@ -5,3 +5,5 @@
 #include "precision/tridiagonal.cpp"
 #include "precision/precision_sampler.cpp"
 #include "precision/log_volatility.cpp"
+#include "precision/dense_precision.cpp"
+#include "precision/block_precision.cpp"

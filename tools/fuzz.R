@@ -143,6 +143,12 @@ templates <- list(
                                                    1, 1, sample(c(TRUE, FALSE), 1), 0.1),
   sample_log_volatility = function(n) list(matrix(rnorm(2 * n), n, 2), matrix(0, n, 2), 0, 0.9, 0.3,
                                            numeric(0), numeric(0), 0),
+  rmvnorm_precision = function(n) list(rnorm(n), diag(n) + 0.3, sample(0:3, 1)),
+  rmvnorm_precision_vector = function(n) list(rnorm(n), diag(n) + 0.3, 1),
+  rmvnorm_block_precision = function(n) list(rnorm(2 * n), array(diag(3, 2), c(2, 2, n)),
+                                             array(-diag(2), c(2, 2, max(n - 1, 0)))),
+  rmvnorm_block_precision_vector = function(n) list(rnorm(n), array(3, c(1, 1, n)),
+                                                    array(-1, c(1, 1, max(n - 1, 0)))),
   RcppExport_registerCCallable = function(n) list()
 )
 

@@ -11,6 +11,7 @@
 //     long jump;
 //   * a .Call registration row, a C-callable (the guarded body) and a
 //     signature string for the validator.
+#include "all_finite.h"
 #include "morvantiquelax.h"
 #include "native_calls.h"
 #include "r_calls.h"
@@ -412,20 +413,8 @@ struct Routine<Row, std::index_sequence<I...>> {
 // its own checks, with their messages, and then the entry point.
 bool plain_double(SEXP x) { return TYPEOF(x) == REALSXP && !OBJECT(x); }
 
-// x - x is NaN exactly when x is infinite or NaN; four sums side by side.
 bool all_finite(SEXP x) {
-  const double* v = REAL(x);
-  const R_xlen_t n = XLENGTH(x);
-  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-  R_xlen_t k = 0;
-  for (; k + 4 <= n; k += 4) {
-    s0 += v[k] - v[k];
-    s1 += v[k + 1] - v[k + 1];
-    s2 += v[k + 2] - v[k + 2];
-    s3 += v[k + 3] - v[k + 3];
-  }
-  for (; k < n; ++k) s0 += v[k] - v[k];
-  return (s0 + s1) + (s2 + s3) == 0.0;
+  return morvantiquelax::all_finite(REAL(x), static_cast<std::size_t>(XLENGTH(x)));
 }
 
 bool no_nan(SEXP x) {
@@ -615,6 +604,8 @@ static const R_CallMethodDef call_entries[] = {
     MORVANTIQUELAX_VECTOR_ENTRY(rig2)
     MORVANTIQUELAX_VECTOR_ENTRY(rgig_n)
     MORVANTIQUELAX_VECTOR_ENTRY(rmvnorm1_precision_sampler)
+    MORVANTIQUELAX_VECTOR_ENTRY(rmvnorm_precision)
+    MORVANTIQUELAX_VECTOR_ENTRY(rmvnorm_block_precision)
 #undef MORVANTIQUELAX_VECTOR_ENTRY
     {"_Morvantiquelax_rtnormcpp_checked", native(&rtnormcpp_checked), 4},
     {"_Morvantiquelax_rgig_n_checked", native(&rgig_n_checked), 4},

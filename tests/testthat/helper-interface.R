@@ -3,6 +3,8 @@
 r_function_entries <- c("_Morvantiquelax_rtnormcpp_vector", "_Morvantiquelax_rig2_vector",
                         "_Morvantiquelax_rgig_n_vector",
                         "_Morvantiquelax_rmvnorm1_precision_sampler_vector",
+                        "_Morvantiquelax_rmvnorm_precision_vector",
+                        "_Morvantiquelax_rmvnorm_block_precision_vector",
                         "_Morvantiquelax_rtnormcpp_checked", "_Morvantiquelax_rgig_n_checked")
 
 # A tiny native client of the package's C-callables, as the native code of

@@ -104,7 +104,14 @@ pinned_cases <- function() {
     list(name = "rgig_n", args = list(5L, 0.01, 1e-20, 1), seed = 24, linalg = FALSE),
     list(name = "rgig_n", args = list(5L, -3, 1e10, 1e10), seed = 25, linalg = FALSE),
     list(name = "rgig_n", args = list(6L, c(-1, 0.5, 2), c(1, 0), c(1, 2, 3, 0.5)), seed = 26,
-         linalg = FALSE)
+         linalg = FALSE),
+    list(name = "rmvnorm_precision",
+         args = list(c(1, -0.5, 2), matrix(c(2, 0.5, 0.1, 0.5, 1, 0.2, 0.1, 0.2, 1.5), 3), 3),
+         seed = 22, linalg = TRUE),
+    list(name = "rmvnorm_block_precision",
+         args = list(c(0.5, -1, 2, 0, 1, -0.3), cube(2, 0.4, 0.4, 1.5, 3, -0.2, -0.2, 2, 2.5, 0, 0, 1),
+                     cube(-0.6, 0.1, 0.3, -0.5, -1, 0.2, 0, -0.4)),
+         seed = 23, linalg = FALSE)
   )
 }
 

@@ -258,3 +258,396 @@ test_that("the draw equals the three tridiagonal routines composed, bit for bit"
                      label = paste("n =", n))
   }
 })
+
+# ---- Gaussian draws in precision form: dense and block-tridiagonal ----------------------
+
+# A random symmetric positive definite k x k matrix, well conditioned.
+random_precision <- function(k) {
+  A <- matrix(rnorm(2 * k * k), 2 * k)
+  crossprod(A) / (2 * k) + diag(0.5, k)
+}
+
+# Random blocks of a positive definite block-tridiagonal precision: T periods
+# of k x k blocks, diagonally dominant by construction.
+random_blocks <- function(k, T) {
+  D <- array(0, c(k, k, T))
+  S <- array(0, c(k, k, max(T - 1, 0)))
+  for (t in seq_len(T)) D[, , t] <- random_precision(k) + diag(2, k)
+  for (t in seq_len(T - 1)) S[, , t] <- matrix(runif(k * k, -0.5, 0.5), k) / k
+  list(D = D, S = S, b = rnorm(k * T))
+}
+
+# The dense kT x kT matrix of the blocks, written out entry by entry.
+assemble_blocks <- function(D, S) {
+  k <- dim(D)[1]
+  T <- dim(D)[3]
+  P <- matrix(0, k * T, k * T)
+  rows <- function(t) (t - 1) * k + seq_len(k)
+  for (t in seq_len(T)) P[rows(t), rows(t)] <- D[, , t]
+  for (t in seq_len(T - 1)) {
+    P[rows(t + 1), rows(t)] <- S[, , t]
+    P[rows(t), rows(t + 1)] <- t(S[, , t])
+  }
+  P
+}
+
+# Independent version of a draw given the normals: x = L'^-1 (L^-1 b + e).
+draw_given_normals <- function(b, P, e) {
+  L <- t(chol(P))
+  backsolve(t(L), forwardsolve(L, b) + e)
+}
+
+# Mean and covariance z-scores of draws (rows) against the exact mu and
+# Sigma: every entry of the mean and of the lower triangle of the covariance.
+moment_z <- function(draws, mu, Sigma) {
+  N <- nrow(draws)
+  z_mean <- (colMeans(draws) - mu) / sqrt(diag(Sigma) / N)
+  se_cov <- sqrt((outer(diag(Sigma), diag(Sigma)) + Sigma^2) / N)
+  z_cov <- ((cov(draws) - Sigma) / se_cov)[lower.tri(Sigma, diag = TRUE)]
+  c(z_mean, z_cov)
+}
+
+test_that("dense draws are L'^-1 (L^-1 b + z), one normal fill of k values per draw", {
+  set.seed(40)
+  for (case in list(c(k = 1, n = 1), c(k = 1, n = 4), c(k = 2, n = 1), c(k = 3, n = 3),
+                    c(k = 5, n = 2), c(k = 8, n = 5))) {
+    k <- case[["k"]]; n <- case[["n"]]
+    P <- random_precision(k)
+    b <- rnorm(k)
+    label <- paste0("k = ", k, ", n = ", n)
+    set.seed(41)
+    x <- rmvnorm_precision(b, P, n)
+    after <- stream_state()
+    set.seed(41)
+    want <- t(vapply(seq_len(n), function(i) draw_given_normals(b, P, r_randn_fill(k)),
+                     numeric(k)))
+    if (k == 1) want <- t(want)
+    expect_identical(stream_state(), after, label = label)
+    if (n == 1) {
+      expect_null(dim(x))
+      expect_equal(x, c(want), tolerance = 1e-12, label = label)
+    } else {
+      expect_identical(dim(x), c(as.integer(n), as.integer(k)), label = label)
+      expect_equal(x, want, tolerance = 1e-12, label = label)
+      # n draws are those of n successive calls with n = 1
+      set.seed(41)
+      one_by_one <- t(vapply(seq_len(n), function(i) rmvnorm_precision(b, P), numeric(k)))
+      if (k == 1) one_by_one <- t(one_by_one)
+      expect_equal(x, one_by_one, tolerance = 1e-14, label = label)
+    }
+  }
+  # n = 0: an empty 0 x k matrix and no draw; a number is a 1 x 1 precision
+  set.seed(42)
+  before <- stream_state()
+  expect_identical(rmvnorm_precision(c(1, 2), diag(2), 0), matrix(0, 0, 2))
+  expect_identical(stream_state(), before)
+  set.seed(43)
+  x <- rmvnorm_precision(3, 4)
+  set.seed(43)
+  expect_equal(x, (3 / 2 + r_randn_fill(1)) / 2)
+  # The lower triangle is used: an asymmetry within the tolerance is accepted.
+  P <- random_precision(3)
+  Q <- P
+  Q[1, 3] <- Q[1, 3] * (1 + 1e-10)
+  set.seed(44)
+  a <- rmvnorm_precision(1:3, P)
+  set.seed(44)
+  expect_identical(rmvnorm_precision(1:3, Q), a)
+})
+
+test_that("dense draws have mean P^-1 b, covariance P^-1 and whitened normal projections", {
+  set.seed(45)
+  P <- random_precision(4)
+  P[1, 2] <- P[2, 1] <- -0.6 * sqrt(P[1, 1] * P[2, 2])  # a strong correlation
+  b <- c(1, -2, 0.5, 3)
+  N <- 1e5
+  X <- rmvnorm_precision(b, P, N)
+  mu <- solve(P, b)
+  Sigma <- solve(P)
+  expect_lt(max(abs(moment_z(X, mu, Sigma))), 4.5)
+  # x - mu = L'^-1 z: whitened, the draws are independent standard normals
+  Z <- sweep(X, 2, mu) %*% t(chol(P))
+  for (j in 1:4) expect_gt(ks.test(Z[, j], "pnorm")$p.value, 1e-3)
+  u <- c(0.3, -0.5, 0.6, 0.55)
+  expect_gt(ks.test(Z %*% u / sqrt(sum(u^2)), "pnorm")$p.value, 1e-3)
+  # each coordinate against its exact normal margin
+  for (j in 1:4) {
+    expect_gt(ks.test(X[, j], "pnorm", mu[j], sqrt(Sigma[j, j]))$p.value, 1e-3)
+  }
+})
+
+test_that("block draws are the draws of the assembled precision for the same normals", {
+  # One fill of k T normals, period by period, in the order of the result:
+  # the normals of the dense draw of the assembled kT x kT precision.
+  set.seed(46)
+  for (case in list(c(k = 1, T = 1), c(k = 1, T = 6), c(k = 2, T = 1), c(k = 3, T = 4),
+                    c(k = 4, T = 3), c(k = 5, T = 5), c(k = 6, T = 2), c(k = 9, T = 3))) {
+    k <- case[["k"]]; T <- case[["T"]]
+    blk <- random_blocks(k, T)
+    P <- assemble_blocks(blk$D, blk$S)
+    label <- paste0("k = ", k, ", T = ", T)
+    set.seed(47)
+    x <- rmvnorm_block_precision(blk$b, blk$D, blk$S)
+    after <- stream_state()
+    set.seed(47)
+    expect_equal(x, draw_given_normals(blk$b, P, r_randn_fill(k * T)), tolerance = 1e-11,
+                 label = label)
+    expect_identical(stream_state(), after, label = label)
+    set.seed(47)
+    expect_equal(x, rmvnorm_precision(blk$b, P), tolerance = 1e-11, label = label)
+    expect_null(dim(x))
+  }
+  # T = 1: the dense case; no sub-diagonal block, given as NULL or empty
+  P <- random_precision(3)
+  set.seed(48)
+  a <- rmvnorm_block_precision(1:3, P, NULL)
+  set.seed(48)
+  expect_identical(rmvnorm_block_precision(1:3, array(P, c(3, 3, 1)), array(0, c(3, 3, 0))), a)
+  set.seed(48)
+  expect_equal(a, rmvnorm_precision(1:3, P), tolerance = 1e-12)
+})
+
+test_that("with k = 1 and a constant off-diagonal the draw is the scalar sampler's", {
+  for (T in c(1, 2, 3, 10, 101)) {
+    set.seed(50 + T)
+    d <- runif(T, 2.5, 4)
+    b <- rnorm(T)
+    set.seed(60 + T)
+    x <- rmvnorm_block_precision(b, d, rep(-1.1, T - 1))
+    after <- stream_state()
+    set.seed(60 + T)
+    expect_equal(x, rmvnorm1_precision_sampler(b, d, -1.1), tolerance = 1e-13,
+                 label = paste("T =", T))
+    expect_identical(stream_state(), after)
+  }
+})
+
+test_that("block draws have mean P^-1 b and covariance P^-1", {
+  # k = 2 with strong coupling across periods, and k = 1 with an off-diagonal
+  # that changes from period to period (beyond the scalar sampler).
+  cases <- list(
+    local({
+      D <- array(c(2, 0.5, 0.5, 1.5, 3, -0.8, -0.8, 2, 2.5, 0.3, 0.3, 1.2), c(2, 2, 3))
+      S <- array(c(-0.9, 0.2, -0.4, -0.6, 0.5, -0.3, 0.1, 0.7), c(2, 2, 2))
+      list(D = D, S = S, b = c(1, -1, 0.5, 2, -0.3, 0.8))
+    }),
+    list(D = c(2, 3, 2.5, 4, 1.5), S = c(-0.9, 1.2, -0.3, 0.6), b = c(0.5, -1, 2, 0, 1)))
+  set.seed(70)
+  for (case in cases) {
+    D <- if (is.null(dim(case$D))) array(case$D, c(1, 1, length(case$D))) else case$D
+    S <- if (is.null(dim(case$S))) array(case$S, c(1, 1, length(case$S))) else case$S
+    P <- assemble_blocks(D, S)
+    mu <- solve(P, case$b)
+    Sigma <- solve(P)
+    N <- 1e5
+    X <- t(vapply(seq_len(N), function(i) rmvnorm_block_precision(case$b, case$D, case$S),
+                  numeric(length(case$b))))
+    expect_lt(max(abs(moment_z(X, mu, Sigma))), 4.5)
+    Z <- sweep(X, 2, mu) %*% t(chol(P))
+    expect_gt(ks.test(Z[, 1], "pnorm")$p.value, 1e-3)
+    expect_gt(ks.test(rowSums(Z) / sqrt(ncol(Z)), "pnorm")$p.value, 1e-3)
+  }
+})
+
+test_that("a T = 200, k = 3 state draw has the mean and covariance computed through Matrix", {
+  skip_if_not_installed("Matrix")
+  set.seed(71)
+  k <- 3
+  T <- 200
+  # The state precision of a TVP regression y_t = x_t' beta_t + e_t, with
+  # random-walk states: D_t = x_t x_t' / s2 + (2 or 1) Q^-1, S_t = -Q^-1.
+  Qinv <- solve(matrix(c(0.2, 0.05, 0, 0.05, 0.1, 0.02, 0, 0.02, 0.3), 3))
+  X <- matrix(rnorm(k * T), k)
+  D <- array(0, c(k, k, T))
+  for (t in seq_len(T)) D[, , t] <- tcrossprod(X[, t]) / 0.5 + (if (t < T) 2 else 1) * Qinv
+  D[, , 1] <- D[, , 1] + diag(0.1, k)  # the prior of the first state
+  S <- array(-Qinv, c(k, k, T - 1))
+  b <- as.vector(X %*% diag(rnorm(T, sd = 2))) / 0.5
+  # the sparse precision, from triplets of its blocks
+  idx <- expand.grid(i = seq_len(k), j = seq_len(k))
+  tri_i <- c(rep(idx$i, T) + rep((seq_len(T) - 1) * k, each = k * k),
+             rep(idx$i, T - 1) + rep(seq_len(T - 1) * k, each = k * k))
+  tri_j <- c(rep(idx$j, T) + rep((seq_len(T) - 1) * k, each = k * k),
+             rep(idx$j, T - 1) + rep((seq_len(T - 1) - 1) * k, each = k * k))
+  Ps <- Matrix::sparseMatrix(i = c(tri_i, tri_j[-seq_len(k * k * T)]),
+                             j = c(tri_j, tri_i[-seq_len(k * k * T)]),
+                             x = c(as.vector(D), as.vector(S), as.vector(S)), dims = c(k * T, k * T))
+  mu <- as.vector(Matrix::solve(Ps, b))
+  Sigma <- as.matrix(Matrix::solve(Ps))
+  N <- 4000
+  draws <- t(vapply(seq_len(N), function(i) rmvnorm_block_precision(b, D, S), numeric(k * T)))
+  centred <- draws - rep(mu, each = N)
+  # every mean and variance, and the whole covariance of the first, middle
+  # and last five periods
+  z_mean <- colMeans(centred) / sqrt(diag(Sigma) / N)
+  z_var <- (colMeans(centred^2) - diag(Sigma)) / (sqrt(2 / N) * diag(Sigma))
+  some <- c(1:15, 295:309, 586:600)
+  expect_lt(max(abs(c(z_mean, z_var, moment_z(draws[, some], mu[some], Sigma[some, some])))), 5)
+  # whitened by the sparse Cholesky factor (P = L L'), the draws are
+  # independent standard normals
+  L <- as(Matrix::Cholesky(Ps, LDL = FALSE, perm = FALSE), "Matrix")
+  W <- as.matrix(centred[1:1000, ] %*% L)
+  expect_gt(ks.test(as.vector(W), "pnorm")$p.value, 1e-3)
+  expect_gt(ks.test(W %*% rep(1, k * T) / sqrt(k * T), "pnorm")$p.value, 1e-3)
+  expect_gt(ks.test(W[, 300], "pnorm")$p.value, 1e-3)
+})
+
+test_that("refused arguments stop before any draw, with a message naming them", {
+  P <- matrix(c(2, 0.5, 0.1, 0.5, 1, 0.2, 0.1, 0.2, 1.5), 3)
+  blk <- local({
+    set.seed(72)
+    random_blocks(2, 4)
+  })
+  D <- blk$D
+  S <- blk$S
+  b <- blk$b
+  asym <- P
+  asym[3, 1] <- 0.1 + 1e-6
+  notpd <- diag(c(1, -1, 1))
+  D_asym <- D
+  D_asym[2, 1, 3] <- D_asym[2, 1, 3] + 1e-3
+  D_nan <- D
+  D_nan[1, 2, 2] <- NaN
+  S_inf <- S
+  S_inf[2, 2, 1] <- -Inf
+  S_big <- S
+  S_big[, , 2] <- 10 * diag(2)  # makes the Schur complement of period 3 indefinite
+  D_first <- D
+  D_first[2, 2, 1] <- -1
+  cases <- list(
+    list(quote(rmvnorm_precision(c(1, 2), P)),
+         "`location` must have one element per row of `precision` (3), not 2"),
+    list(quote(rmvnorm_precision(1:2, matrix(1, 2, 3))),
+         "`precision` must be a square matrix with at least one row, not 2 x 3"),
+    list(quote(rmvnorm_precision(numeric(0), matrix(0, 0, 0))),
+         "`precision` must be a square matrix with at least one row, not 0 x 0"),
+    list(quote(rmvnorm_precision(1:3, 1:9)), "`precision` must be a square matrix"),
+    list(quote(rmvnorm_precision(c(1, NA, 3), P)),
+         "`location` must contain finite numbers only (no NA, NaN or Inf)"),
+    list(quote(rmvnorm_precision(c(1, Inf, 3), P)),
+         "`location` must contain finite numbers only (no NA, NaN or Inf)"),
+    list(quote(rmvnorm_precision(1:3, replace(P, 5, NaN))),
+         "`precision` must contain finite numbers only (no NA, NaN or Inf)"),
+    list(quote(rmvnorm_precision(1:3, asym)),
+         "`precision` must be symmetric: entries [3, 1] = 0.100001 and [1, 3] = 0.1 differ by more than a relative 1e-8"),
+    list(quote(rmvnorm_precision(1:3, notpd)),
+         "`precision` must be positive definite: its leading minor of order 2 is not"),
+    list(quote(rmvnorm_precision(1:3, P, -1)), "`n` must be non-negative"),
+    list(quote(rmvnorm_precision(1:3, P, 1.5)), "`n` must be a whole number"),
+    list(quote(rmvnorm_precision(1:3, P, NA)), "`n` must not contain NA or NaN"),
+    list(quote(rmvnorm_precision(c("1", "2", "3"), P)), "`location` must be numeric"),
+    list(quote(rmvnorm_block_precision(b[-1], D, S)),
+         "`location` must have k T = 8 elements (k = 2 values in each of T = 4 periods), not 7"),
+    list(quote(rmvnorm_block_precision(b, D, S[, , 1:2])),
+         "`subdiagonal_blocks` must be a k x k x (T - 1) array, here 2 x 2 x 3, not 2 x 2 x 2"),
+    list(quote(rmvnorm_block_precision(b, D, array(0, c(3, 3, 3)))),
+         "`subdiagonal_blocks` must be a k x k x (T - 1) array, here 2 x 2 x 3, not 3 x 3 x 3"),
+    list(quote(rmvnorm_block_precision(b, array(1, c(2, 1, 8)), S)),
+         "`diagonal_blocks` must be a k x k x T array (square blocks, k >= 1, T >= 1), not 2 x 1 x 8"),
+    list(quote(rmvnorm_block_precision(numeric(0), array(0, c(2, 2, 0)), NULL)),
+         "`diagonal_blocks` must be a k x k x T array (square blocks, k >= 1, T >= 1), not 2 x 2 x 0"),
+    list(quote(rmvnorm_block_precision(b, D[, , 1:2, drop = FALSE], S)),
+         "`subdiagonal_blocks` must be a k x k x (T - 1) array, here 2 x 2 x 1, not 2 x 2 x 3"),
+    list(quote(rmvnorm_block_precision(b, matrix(1, 2, 3), S)),
+         "`diagonal_blocks` must be a k x k x T array of blocks (or a vector of 1 x 1 blocks)"),
+    list(quote(rmvnorm_block_precision(replace(b, 3, NaN), D, S)),
+         "`location` must contain finite numbers only (no NA, NaN or Inf)"),
+    list(quote(rmvnorm_block_precision(b, D_nan, S)),
+         "`diagonal_blocks` must contain finite numbers only (no NA, NaN or Inf)"),
+    list(quote(rmvnorm_block_precision(b, D, S_inf)),
+         "`subdiagonal_blocks` must contain finite numbers only (no NA, NaN or Inf)"),
+    list(quote(rmvnorm_block_precision(b, D_asym, S)),
+         sprintf("`diagonal_blocks` must hold symmetric blocks: entries [2, 1, 3] = %s and [1, 2, 3] = %s differ by more than a relative 1e-8",
+                 format(D_asym[2, 1, 3], digits = 10), format(D_asym[1, 2, 3], digits = 10))),
+    list(quote(rmvnorm_block_precision(b, D, S_big)),
+         paste("`diagonal_blocks` and `subdiagonal_blocks` must form a positive definite precision:",
+               "the block of period 3 fails to factorise (its leading minor of order 1 is not",
+               "positive definite once the periods before it are eliminated)")),
+    list(quote(rmvnorm_block_precision(b, D_first, S)),
+         paste("`diagonal_blocks` and `subdiagonal_blocks` must form a positive definite precision:",
+               "the block of period 1 fails to factorise (its leading minor of order 2 is not",
+               "positive definite)")),
+    list(quote(rmvnorm_block_precision(b, as.character(D), S)), "`diagonal_blocks` must be numeric")
+  )
+  set.seed(73)
+  before <- stream_state()
+  for (case in cases) {
+    expect_error(eval(case[[1]]), case[[2]], fixed = TRUE, label = deparse(case[[1]]))
+    expect_identical(stream_state(), before, label = deparse(case[[1]]))
+  }
+  # The period named is the first whose block fails: period 3 of the
+  # assembled matrix is where its leading minors stop being positive.
+  P_big <- assemble_blocks(D, S_big)
+  minors <- vapply(seq_len(8), function(m) det(P_big[1:m, 1:m, drop = FALSE]), 0)
+  expect_identical(which(minors <= 0)[1], 5L)  # coordinate 1 of period 3
+  # The native routines refuse alike, without drawing (their own messages).
+  expect_error(native("rmvnorm_precision")(1:2, P, 1), "`location` must have one element",
+               fixed = TRUE)
+  expect_error(native("rmvnorm_precision")(1:3, P, -1),
+               "n must be a single number between 0 and 4294967295", fixed = TRUE)
+  expect_error(native("rmvnorm_precision")(1:3, diag(3), 2^31),
+               "`n` draws of 3 values each do not fit in one matrix (at most 4294967295 values)",
+               fixed = TRUE)
+  expect_error(native("rmvnorm_block_precision")(b, D, array(0, c(2, 2, 0))),
+               "`subdiagonal_blocks` must be a k x k x (T - 1) array", fixed = TRUE)
+  expect_error(native("rmvnorm_block_precision")(b, D, S[, , 1]),
+               "Error converting object to arma::Cube<T>", fixed = TRUE)
+  expect_identical(stream_state(), before)
+})
+
+test_that("the R functions leave their arguments alone and accept integer and logical storage", {
+  P <- diag(3) + 0.5
+  P_copy <- P + 0
+  b <- c(1L, 2L, 3L)
+  set.seed(74)
+  a <- rmvnorm_precision(b, P, 2)
+  expect_identical(P, P_copy)
+  set.seed(74)
+  expect_identical(rmvnorm_precision(as.double(b), P, 2), a)
+  # one-column location (as crossprod(X, y) gives it)
+  set.seed(74)
+  expect_identical(rmvnorm_precision(matrix(as.double(b)), P, 2), a)
+  # 1 x 1 blocks as vectors, logical storage coerced
+  set.seed(75)
+  x <- rmvnorm_block_precision(c(TRUE, FALSE), c(2L, 3L), -1L)
+  set.seed(75)
+  expect_identical(x, rmvnorm_block_precision(c(1, 0), array(c(2, 3), c(1, 1, 2)),
+                                              array(-1, c(1, 1, 1))))
+})
+
+test_that("long draws stop at a user interrupt", {
+  skip_on_os("windows")
+  skip_if_not_installed("callr")
+  # Each call would take seconds; SIGINT arrives after 0.3 s and the poll
+  # between chunks of back substitutions (dense) or between periods (block)
+  # must end the call.
+  child <- callr::r(function() {
+    library(Morvantiquelax)
+    interrupt_soon <- function() {
+      system(sprintf("(sleep 0.3; kill -INT %d) >/dev/null 2>&1 &", Sys.getpid()))
+    }
+    outcome <- function(expr) {
+      interrupt_soon()
+      t0 <- proc.time()[["elapsed"]]
+      r <- tryCatch({
+        force(expr)
+        "finished"
+      }, interrupt = function(e) "interrupt")
+      tryCatch(Sys.sleep(0.5), interrupt = function(e) NULL)  # one after a finished call
+      c(r, proc.time()[["elapsed"]] - t0)
+    }
+    k <- 1000
+    P <- diag(k) + 0.1
+    dense <- outcome(rmvnorm_precision(numeric(k), P, 5000))
+    k <- 400
+    T <- 40
+    D <- array(diag(3, k), c(k, k, T))
+    S <- array(-diag(k), c(k, k, T - 1))
+    block <- outcome(rmvnorm_block_precision(numeric(k * T), D, S))
+    list(dense = dense, block = block)
+  }, timeout = 120)
+  for (r in child) {
+    if (r[1] == "finished") skip("the call finished before the interrupt arrived")
+    expect_identical(r[1], "interrupt")
+  }
+})

@@ -280,3 +280,36 @@ MORVANTIQUELAX_ROUTINE(precision, sample_log_volatility, Rcpp::List, (const arma
 // psi) when n > 0.
 MORVANTIQUELAX_ROUTINE(univariate, rgig_n, arma::vec, (const int, n), (const arma::vec&, lambda),
                        (const arma::vec&, chi), (const arma::vec&, psi))
+
+// ---- Gaussian draws in precision form --------------------------------------------------
+
+// n draws (the rows of an n x k matrix) of N(P^-1 location, P^-1) for the
+// k x k symmetric positive definite precision P: one LAPACK Cholesky
+// factorisation P = L L' (lower triangle), then x = L'^-1 (L^-1 location + z).
+// Draws, after all checks and the factorisation, one standard normal fill of
+// k values per draw, draw after draw, from R's stream (so n draws are those
+// of n calls with n = 1).  Throws, before any draw, "`precision` must be a
+// square matrix ...", "`location` must have one element per row of
+// `precision` ...", "`location` (`precision`) must contain finite numbers
+// only (no NA, NaN or Inf)", "`precision` must be symmetric: ..." (beyond a
+// relative 1e-8), "`n` draws of k values each do not fit in one matrix ..."
+// and "`precision` must be positive definite: its leading minor of order j
+// is not".
+MORVANTIQUELAX_ROUTINE(precision, rmvnorm_precision, arma::mat, (const arma::vec&, location),
+                       (const arma::mat&, precision), (const arma::uword, n))
+
+// One draw of N(P^-1 location, P^-1) for the symmetric positive definite
+// block-tridiagonal precision P with T diagonal blocks (k x k x T, each
+// symmetric) and T - 1 blocks below the diagonal (k x k x (T - 1), block t
+// holding P[t + 1, t]); location and the result have k T elements, period by
+// period.  Block Cholesky factorisation in O(T k^3) time and O(T k^2)
+// memory, then, after all checks and the factorisation, one standard normal
+// fill of k T values from R's stream, in the order of the result.  For k = 1
+// and a constant sub-diagonal the draw is that of rmvnorm1_precision_sampler
+// (the same normals), up to rounding.  Throws, before any draw, messages naming the argument for
+// wrong sizes, NA/NaN/Inf and a diagonal block that is not symmetric, and
+// "`diagonal_blocks` and `subdiagonal_blocks` must form a positive definite
+// precision: the block of period t fails to factorise ...".
+MORVANTIQUELAX_ROUTINE(precision, rmvnorm_block_precision, arma::vec,
+                       (const arma::vec&, location), (const arma::cube&, diagonal_blocks),
+                       (const arma::cube&, subdiagonal_blocks))
