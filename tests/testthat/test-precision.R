@@ -258,3 +258,25 @@ test_that("the draw equals the three tridiagonal routines composed, bit for bit"
                      label = paste("n =", n))
   }
 })
+
+test_that("the length-n loops stop at an interrupt", {
+  if (nzchar(Sys.getenv("_R_CHECK_PACKAGE_NAME_"))) skip_on_cran()
+  skip_if_not_installed("callr")
+  # 10^8 entries (0.8 GB a vector, made in the child): seconds of work in one
+  # pass, which has to look for an interrupt as it goes.  SIGINT one second
+  # into the call must end it within a second or two.
+  calls <- list(
+    cholesky_tridiagonal = function(d) cholesky_tridiagonal(d, 0.5),
+    forward_algorithm = function(d) forward_algorithm(d, d, d),
+    backward_algorithm = function(d) backward_algorithm(d, d, d),
+    rmvnorm1_precision_sampler = function(d) rmvnorm1_precision_sampler(d, d, 0.5)
+  )
+  outcomes <- interrupt_each_call(calls, setup = function() list(d = rep(2, 1e8)))
+  for (name in names(calls)) {
+    expect_true(outcomes[[name]]$running, label = paste(name, "was running when interrupted"))
+    expect_true(outcomes[[name]]$interrupted,
+                label = paste(name, "ended with R's interrupt condition; child",
+                              outcomes[[name]]$child))
+    expect_lt(outcomes[[name]]$seconds, 2, label = paste(name, "seconds after SIGINT"))
+  }
+})
