@@ -193,3 +193,14 @@ limited_child_call <- function(code, limit_mb = 1500, timeout = 120) {
   }
   readRDS(out)
 }
+
+# The message with which `call` (text) fails in a child whose address space is
+# limited to 1.5 GB (limited_child_call), and whether R's stream was left
+# where set.seed put it.
+limited_child_failure <- function(call) {
+  res <- limited_child_call(paste(
+    "set.seed(1); before <- .Random.seed;",
+    "m <- tryCatch(", call, ", error = conditionMessage);",
+    "list(message = m, stream_untouched = identical(before, .Random.seed))"))
+  if (is.null(res$value)) list(message = res$error, stream_untouched = NA) else res$value
+}

@@ -420,12 +420,9 @@ test_that("rtmvnorm_hmc sets its draws' memory aside before the burn-in moves th
   skip_on_os(c("windows", "mac", "solaris"))  # limits with ulimit
   skip_if(grepl("asan", Sys.getenv("LD_PRELOAD")), "memory figures under a sanitizer")
   # 2^31 - 1 draws of a pair need 34 GB; the child's address space is 1.5 GB.
-  res <- limited_child_call(paste(
-    "set.seed(1); before <- .Random.seed;",
-    "m <- tryCatch(rtmvnorm_hmc(.Machine$integer.max, c(0, 0), diag(2), c(1, 1), diag(2),",
-    "c(0, 0), 1000L), error = conditionMessage);",
-    "list(m, identical(before, .Random.seed))"))
-  expect_identical(res$value[[1]], paste("rtmvnorm_hmc: the 2147483647 x 2 matrix of draws needs",
-                                         "34.4 GB of memory, which could not be allocated"))
-  expect_true(res$value[[2]])
+  res <- limited_child_failure(paste(
+    "rtmvnorm_hmc(.Machine$integer.max, c(0, 0), diag(2), c(1, 1), diag(2), c(0, 0), 1000L)"))
+  expect_identical(res$message, paste("rtmvnorm_hmc: the 2147483647 x 2 matrix of draws needs",
+                                      "34.4 GB of memory, which could not be allocated"))
+  expect_true(res$stream_untouched)
 })

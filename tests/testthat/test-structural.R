@@ -532,12 +532,10 @@ test_that("a size that cannot be allocated fails with the memory it needs, befor
   skip_on_os(c("windows", "mac", "solaris"))  # limits with ulimit
   skip_if(grepl("asan", Sys.getenv("LD_PRELOAD")), "memory figures under a sanitizer")
   # The child's address space is limited to 1.5 GB.
-  res <- limited_child_call(paste(
-    "set.seed(1); before <- .Random.seed;",
-    "m <- tryCatch(rgennorm(1000000000L, diag(2), array(diag(2), c(2, 2, 2)), 5L,",
-    "list(diag(2), diag(2)), FALSE), error = conditionMessage);",
-    "list(m, identical(before, .Random.seed))"))
-  expect_identical(res$value[[1]], paste("rgennorm: the 2 x 2 x 1000000000 array of draws needs",
-                                         "32 GB of memory, which could not be allocated"))
-  expect_true(res$value[[2]])
+  res <- limited_child_failure(paste(
+    "rgennorm(1000000000L, diag(2), array(diag(2), c(2, 2, 2)), 5L, list(diag(2), diag(2)),",
+    "FALSE)"))
+  expect_identical(res$message, paste("rgennorm: the 2 x 2 x 1000000000 array of draws needs",
+                                      "32 GB of memory, which could not be allocated"))
+  expect_true(res$stream_untouched)
 })
