@@ -16,7 +16,8 @@ is backed by compiled code.
   \item \strong{Univariate variates.}
     \code{\link{rtnormcpp}}: normal draws truncated to intervals (and the four
     rejection samplers behind it, \code{\link{norm_rej}});
-    \code{\link{rgig1}}: generalised inverse Gaussian draws;
+    \code{\link{rgig1}}: generalised inverse Gaussian draws, and their
+    density \code{\link{dgig}};
     \code{\link{rig2}}: scaled inverse chi-square (inverse-gamma) draws.
   \item \strong{Truncated multivariate normals.}
     \code{\link{rtmvnorm}}: Gibbs sampling under two-sided linear constraints
@@ -29,6 +30,11 @@ is backed by compiled code.
     matrix is tridiagonal, in linear time (the state of a local-level or
     random-walk model), with \code{\link{cholesky_tridiagonal}} and its
     substitutions.
+  \item \strong{Stochastic volatility.}
+    \code{\link{sample_log_volatility}}: one Gibbs update of the
+    log-volatilities of many series at once (the errors of a VAR with
+    stochastic volatility), by the auxiliary mixture sampler and the linear-time
+    tridiagonal draw.
   \item \strong{Structural matrices.}
     \code{\link{rgennorm}}: a row-by-row Gibbs sampler of restricted
     structural matrices;
@@ -54,9 +60,13 @@ coefficients are restricted); the prior variances given \eqn{\beta}{beta}
 rest (\code{\link{rig2}}). A structural VAR adds the contemporaneous matrix,
 drawn row by row by \code{\link{rgennorm}}, and brings the draws to one sign
 convention with \code{\link{normalisation_wz2003}}. A local-level model draws
-its whole latent path at once with \code{\link{rmvnorm1_precision_sampler}}.
+its whole latent path at once with \code{\link{rmvnorm1_precision_sampler}},
+and a VAR with stochastic volatility the log-volatility paths of all its
+equations with \code{\link{sample_log_volatility}}.
 The vignette \code{vignette("structural-var", package = "Morvantiquelax")}
-builds such a sampler step by step.
+builds such a sampler step by step, and
+\code{vignette("stochastic-volatility", package = "Morvantiquelax")} a VAR
+with stochastic volatility.
 
 The functions never change the objects passed to them: the updated state
 (new variances, the last structural matrix) is in the value they return, and
@@ -77,6 +87,7 @@ in \code{vignette("cpp-api", package = "Morvantiquelax")}.
 }
 \seealso{
 \code{vignette("structural-var", package = "Morvantiquelax")},
+\code{vignette("stochastic-volatility", package = "Morvantiquelax")},
 \code{vignette("cpp-api", package = "Morvantiquelax")}
 }
 \examples{

@@ -17,6 +17,13 @@ if (nzchar(prebuilt)) {
 } else {
   lib <- install_morvantiquelax(extra = test_packages)
 }
+# Packages that some tests use as a reference (stochvol: the log-volatility
+# update against its sampler): installed where missing when CRAN can be
+# reached; where they cannot be had, those tests skip.
+optional_packages <- c("stochvol")
+tryCatch(suppressWarnings(install_missing(optional_packages)),
+         error = function(e) message("Not installed (the tests that need them skip): ",
+                                     conditionMessage(e)))
 Sys.setenv(R_LIBS = paste(c(lib, .libPaths()), collapse = .Platform$path.sep))
 
 library(testthat)

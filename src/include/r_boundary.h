@@ -164,8 +164,12 @@ class list_element {
   static list_element integers(const char* name, const int* values, std::size_t n) {
     return list_element(name, values, static_cast<double>(n), -1.0);
   }
-  // An n_rows x n_cols double matrix from `values` (column-major).
+  // An n_rows x n_cols double or integer matrix from `values` (column-major).
   static list_element matrix(const char* name, const double* values, std::size_t n_rows,
+                             std::size_t n_cols) {
+    return list_element(name, values, static_cast<double>(n_rows), static_cast<double>(n_cols));
+  }
+  static list_element matrix(const char* name, const int* values, std::size_t n_rows,
                              std::size_t n_cols) {
     return list_element(name, values, static_cast<double>(n_rows), static_cast<double>(n_cols));
   }

@@ -478,6 +478,40 @@ SEXP rtnormcpp_checked(SEXP mean, SEXP sd, SEXP lower, SEXP upper) {
   return Routine<rtnormcpp_row>::entry_vector(mean, sd, lower, upper);
 }
 
+// The R function rgig1's checks and draws in one step, for plain double
+// arguments: n a single whole number from 0 to INT_MAX, lambda, chi and psi
+// non-empty, finite, chi and psi non-negative, and no recycled triple with
+// chi = psi = 0 or with psi = 0 and lambda >= 0.  For any other arguments it
+// returns NULL before drawing anything, and the R function runs its own
+// checks, with their messages.
+SEXP rgig_n_checked(SEXP n, SEXP lambda, SEXP chi, SEXP psi) {
+  if (!((TYPEOF(n) == REALSXP || TYPEOF(n) == INTSXP) && !OBJECT(n) && XLENGTH(n) == 1 &&
+        plain_double(lambda) && plain_double(chi) && plain_double(psi) && XLENGTH(lambda) > 0 &&
+        XLENGTH(chi) > 0 && XLENGTH(psi) > 0 && all_finite(lambda) && all_finite(chi) &&
+        all_finite(psi))) {
+    return R_NilValue;
+  }
+  const double count = TYPEOF(n) == REALSXP ? REAL(n)[0]
+                       : INTEGER(n)[0] == NA_INTEGER ? -1.0 : INTEGER(n)[0];
+  if (!(count >= 0.0 && count <= 2147483647.0 && count == std::floor(count))) return R_NilValue;
+  const double *l = REAL(lambda), *c = REAL(chi), *p = REAL(psi);
+  const R_xlen_t nl = XLENGTH(lambda), nc = XLENGTH(chi), np = XLENGTH(psi);
+  for (R_xlen_t k = 0; k < nc; ++k) if (c[k] < 0.0) return R_NilValue;
+  for (R_xlen_t k = 0; k < np; ++k) if (p[k] < 0.0) return R_NilValue;
+  const R_xlen_t m = static_cast<R_xlen_t>(count);
+  const bool recycled = nl > 1 || nc > 1 || np > 1;
+  for (R_xlen_t i = 0; i < (recycled ? m : std::min<R_xlen_t>(m, 1)); ++i) {
+    const double li = l[i % nl], ci = c[i % nc], pi = p[i % np];
+    if (pi == 0.0 && (ci == 0.0 || li >= 0.0)) return R_NilValue;
+  }
+  // One draw: the routine rgig1 itself, whose draw it is.
+  if (m == 1 && !recycled) return Routine<rgig1_row>::entry(lambda, chi, psi);
+  SEXP count_int = PROTECT(Rf_ScalarInteger(static_cast<int>(count)));
+  SEXP out = Routine<rgig_n_row>::entry_vector(count_int, lambda, chi, psi);
+  UNPROTECT(1);
+  return out;
+}
+
 // R keeps every native function as DL_FUNC; the cast goes through the
 // generic function type void (*)(void).
 template <typename Fn>
@@ -572,16 +606,18 @@ static const R_CallMethodDef call_entries[] = {
 #undef MORVANTIQUELAX_ROUTINE
     {"_Morvantiquelax_RcppExport_registerCCallable",
      native(&_Morvantiquelax_RcppExport_registerCCallable), 0},
-    // For the R functions: plain-vector results, and rtnormcpp's checks and
-    // draws in one step.
+    // For the R functions: plain-vector results, and rtnormcpp's and rgig1's
+    // checks and draws in one step.
 #define MORVANTIQUELAX_VECTOR_ENTRY(name)                                                    \
   {"_Morvantiquelax_" #name "_vector", native(&Routine<name##_row>::entry_vector), \
    Routine<name##_row>::arity},
     MORVANTIQUELAX_VECTOR_ENTRY(rtnormcpp)
     MORVANTIQUELAX_VECTOR_ENTRY(rig2)
+    MORVANTIQUELAX_VECTOR_ENTRY(rgig_n)
     MORVANTIQUELAX_VECTOR_ENTRY(rmvnorm1_precision_sampler)
 #undef MORVANTIQUELAX_VECTOR_ENTRY
     {"_Morvantiquelax_rtnormcpp_checked", native(&rtnormcpp_checked), 4},
+    {"_Morvantiquelax_rgig_n_checked", native(&rgig_n_checked), 4},
     {NULL, NULL, 0}};
 
 // Called from R_init_Morvantiquelax (init.cpp) when R loads the library.

@@ -21,7 +21,7 @@
 // is computed again in the second pass, to the same value.
 //
 // Both passes look for a user interrupt once per block of entries; the draw
-// is written straight into the R object returned.
+// of the routine is written straight into the R object returned.
 #include "routines/precision.h"
 #include "routines/univariate.h"
 #include "tridiagonal_internal.h"
@@ -34,30 +34,15 @@
 #include <string>
 #include <vector>
 
-arma::vec rmvnorm1_precision_sampler(const arma::vec& location, const arma::vec& precision_diag,
-                                     const double& precision_offdiag) {
-  const arma::uword m = location.n_elem;
-  const arma::uword n = precision_diag.n_elem;
+namespace morvantiquelax {
 
-  if (n == 0 || m != n) {
-    // The fill first, then the failure.  Its values are not needed: drawn
-    // block by block (of even length, so the same draws as one fill) into a
-    // buffer of one block.
-    std::vector<double> e(std::min<arma::uword>(m, morvantiquelax::poll_block));
-    morvantiquelax::for_blocks(0, m, [&](arma::uword begin, arma::uword end) {
-      morvantiquelax::randn_fill(e.data(), end - begin);
-    });
-    morvantiquelax::require_nonempty(precision_diag, "precision_diag");
-    Rcpp::stop("addition: incompatible matrix dimensions: " + std::to_string(n) + "x1 and " +
-               std::to_string(m) + "x1");
-  }
-
-  arma::vec x = morvantiquelax::result_vector(n);
-  double* w = x.memptr();  // e, then y + e, then x
-  std::unique_ptr<double[]> chol_diag(new double[n]);
-  double* l = chol_diag.get();
-  const double* d = precision_diag.memptr();
-  const double* b = location.memptr();
+void tridiagonal_precision_draw(const double* location, const double* precision_diag,
+                                double precision_offdiag, arma::uword n, double* x,
+                                double* chol_diag) {
+  double* w = x;  // e, then y + e, then x
+  double* l = chol_diag;
+  const double* d = precision_diag;
+  const double* b = location;
   const double c = precision_offdiag;
 
   // Entry i of L (l[i], and o[i-1] = c / l[i-1] from the previous entry) and
@@ -78,21 +63,21 @@ arma::vec rmvnorm1_precision_sampler(const arma::vec& location, const arma::vec&
   };
   // Blocks of even length: the pairs of the fill never straddle two blocks.
   const arma::uword pairs_end = n - n % 2;
-  morvantiquelax::for_blocks(0, pairs_end, [&](arma::uword begin, arma::uword end) {
+  for_blocks(0, pairs_end, [&](arma::uword begin, arma::uword end) {
     for (arma::uword i = begin; i < end; i += 2) {
-      morvantiquelax::randn_fill(w + i, 2);
+      randn_fill(w + i, 2);
       advance(i);
       advance(i + 1);
     }
   });
   if (pairs_end < n) {
-    morvantiquelax::randn_fill(w + pairs_end, 1);
+    randn_fill(w + pairs_end, 1);
     advance(pairs_end);
   }
 
   // L' x = w, from the bottom, in place.
   w[n - 1] = w[n - 1] / l[n - 1];
-  morvantiquelax::for_blocks(
+  for_blocks(
       0, n - 1,
       [&](arma::uword begin, arma::uword end) {
         for (arma::uword k = end; k-- > begin;) {
@@ -101,5 +86,31 @@ arma::vec rmvnorm1_precision_sampler(const arma::vec& location, const arma::vec&
         }
       },
       true);
+}
+
+}  // namespace morvantiquelax
+
+arma::vec rmvnorm1_precision_sampler(const arma::vec& location, const arma::vec& precision_diag,
+                                     const double& precision_offdiag) {
+  const arma::uword m = location.n_elem;
+  const arma::uword n = precision_diag.n_elem;
+
+  if (n == 0 || m != n) {
+    // The fill first, then the failure.  Its values are not needed: drawn
+    // block by block (of even length, so the same draws as one fill) into a
+    // buffer of one block.
+    std::vector<double> e(std::min<arma::uword>(m, morvantiquelax::poll_block));
+    morvantiquelax::for_blocks(0, m, [&](arma::uword begin, arma::uword end) {
+      morvantiquelax::randn_fill(e.data(), end - begin);
+    });
+    morvantiquelax::require_nonempty(precision_diag, "precision_diag");
+    Rcpp::stop("addition: incompatible matrix dimensions: " + std::to_string(n) + "x1 and " +
+               std::to_string(m) + "x1");
+  }
+
+  arma::vec x = morvantiquelax::result_vector(n);
+  std::unique_ptr<double[]> chol_diag(new double[n]);
+  morvantiquelax::tridiagonal_precision_draw(location.memptr(), precision_diag.memptr(),
+                                             precision_offdiag, n, x.memptr(), chol_diag.get());
   return x;
 }

@@ -1,8 +1,9 @@
 # Entry points registered for the R functions alone (not routines, not part
 # of the C++ interface): plain-vector results, and rtnormcpp's checks and draws in one step.
 r_function_entries <- c("_Morvantiquelax_rtnormcpp_vector", "_Morvantiquelax_rig2_vector",
+                        "_Morvantiquelax_rgig_n_vector",
                         "_Morvantiquelax_rmvnorm1_precision_sampler_vector",
-                        "_Morvantiquelax_rtnormcpp_checked")
+                        "_Morvantiquelax_rtnormcpp_checked", "_Morvantiquelax_rgig_n_checked")
 
 # A tiny native client of the package's C-callables, as the native code of
 # another package would be: it looks the functions up with R_GetCCallable,

@@ -1,16 +1,18 @@
 test_that("the registered entry points are exactly the routine table", {
-  # The routine table's 31 rows, the registration of the C-callables, and the
+  # The routine table's 32 rows, the registration of the C-callables, and the
   # entry points of the R functions.
   routines <- getDLLRegisteredRoutines("Morvantiquelax")$.Call
-  expect_length(routines, 36)
-  expect_equal(names(routines)[c(1, 18, 31, 32)],
+  expect_length(routines, 40)
+  expect_equal(names(routines)[c(1, 18, 31, 32, 33, 34)],
                c("_Morvantiquelax_orthogonal_complement_matrix_QK", "_Morvantiquelax_rtnormcpp",
                  "_Morvantiquelax_sample_variances_normal_gamma",
+                 "_Morvantiquelax_sample_log_volatility", "_Morvantiquelax_rgig_n",
                  "_Morvantiquelax_RcppExport_registerCCallable"))
-  expect_equal(names(routines)[33:36], r_function_entries)
+  expect_equal(names(routines)[35:40], r_function_entries)
   expect_equal(routines[["_Morvantiquelax_rtmvnorm"]]$numParameters, 7)
   # A plain-vector entry draws what its routine's entry point draws.
   for (call in list(list("rtnormcpp", 1:3, 1, 0, 2), list("rig2", 4, 2, 3),
+                    list("rgig_n", 4, c(0.5, -1), 1, 2),
                     list("rmvnorm1_precision_sampler", c(1, 2), c(2, 2), -0.5))) {
     args <- call[-1]
     set.seed(5)
@@ -157,7 +159,7 @@ test_that("a C-callable draws from R's stream like its entry point", {
   expect_identical(runif(1), after_direct)
 })
 
-test_that("the validator knows exactly the 31 signatures", {
+test_that("the validator knows exactly the 32 signatures", {
   signatures <- c(
     "arma::mat(*orthogonal_complement_matrix_QK)(const arma::mat&)",
     "arma::rowvec(*normalisation_wz2003_s)(const arma::mat&,const arma::mat&,const arma::mat&,const arma::mat&)",
@@ -189,9 +191,11 @@ test_that("the validator knows exactly the 31 signatures", {
     "Eigen::VectorXd(*sample_next)(const Eigen::VectorXd&,int,const Eigen::MatrixXd&,const Eigen::VectorXd&)",
     "Eigen::MatrixXd(*rtmvnorm_hmc)(int,const Eigen::VectorXd&,const Eigen::MatrixXd&,const Eigen::VectorXd&,const Eigen::MatrixXd&,const Eigen::VectorXd&,int)",
     "Rcpp::List(*sample_variances_horseshoe)(const arma::vec,arma::vec&,double&,arma::vec&,double&)",
-    "Rcpp::List(*sample_variances_normal_gamma)(const arma::vec,arma::vec&,double&,double&,const arma::vec,const double,const double,const bool,const double)"
+    "Rcpp::List(*sample_variances_normal_gamma)(const arma::vec,arma::vec&,double&,double&,const arma::vec,const double,const double,const bool,const double)",
+    "Rcpp::List(*sample_log_volatility)(const arma::mat&,const arma::mat&,const arma::vec&,const arma::vec&,const arma::vec&,const arma::vec&,const arma::vec&,const double)",
+    "arma::vec(*rgig_n)(const int,const arma::vec&,const arma::vec&,const arma::vec&)"
   )
-  expect_length(unique(signatures), 31)
+  expect_length(unique(signatures), 33)
   for (s in signatures) expect_identical(client_validate(s), 1L, label = s)
   expect_identical(client_validate("double(*rgig1)(double, double,double)"), 0L)
   expect_identical(client_validate(""), 0L)
@@ -203,7 +207,7 @@ test_that("every routine's C-callable is published under its entry point's name"
   routines <- getDLLRegisteredRoutines("Morvantiquelax")$.Call
   names <- setdiff(names(routines), c("_Morvantiquelax_RcppExport_registerCCallable",
                                       r_function_entries))
-  expect_length(names, 31)
+  expect_length(names, 33)
   for (nm in c(names, "_Morvantiquelax_RcppExport_validate")) {
     expect_true(client_lookup(nm), label = nm)
   }
@@ -433,6 +437,18 @@ test_that("a client package draws what the entry points draw, one routine per fa
   same_draws(function() cl$client_rmvnorm1_precision_sampler(1:5 / 2, rep(4, 5), -1),
              function() .Call(`_Morvantiquelax_rmvnorm1_precision_sampler`, 1:5 / 2, rep(4, 5), -1),
              "rmvnorm1_precision_sampler")
+  y_sv <- matrix(c(0.3, -1.2, 0.8, 2, -0.1, 0.05), 3)
+  h_sv <- matrix(c(0, -1, 0.5, 1, 0, -2), 3)
+  same_draws(function() cl$client_sample_log_volatility(y_sv, h_sv, c(0, 0.5), c(0.9, -0.2), 0.4, 3L),
+             function() {
+               h <- h_sv
+               for (i in 1:3) {
+                 out <- .Call(`_Morvantiquelax_sample_log_volatility`, y_sv, h, c(0, 0.5), c(0.9, -0.2),
+                              0.4, numeric(0), numeric(0), 0)
+                 h <- out$h
+               }
+               out
+             }, "sample_log_volatility")
 
   # In-place arguments: the client's own objects see the writes the routine
   # makes into the R objects of an R caller.

@@ -41,6 +41,10 @@ client_rmvnorm1_precision_sampler <- function(location, precision_diag, precisio
     .Call(`_morvclient_client_rmvnorm1_precision_sampler`, location, precision_diag, precision_offdiag)
 }
 
+client_sample_log_volatility <- function(y, h_start, mu, phi, sigma, n) {
+    .Call(`_morvclient_client_sample_log_volatility`, y, h_start, mu, phi, sigma, n)
+}
+
 client_rgennorm <- function(S, B_start, row_precisions, nu, restrictions, normalise) {
     .Call(`_morvclient_client_rgennorm`, S, B_start, row_precisions, nu, restrictions, normalise)
 }

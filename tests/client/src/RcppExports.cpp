@@ -148,6 +148,22 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// client_sample_log_volatility
+Rcpp::List client_sample_log_volatility(SEXP y, SEXP h_start, SEXP mu, SEXP phi, SEXP sigma, int n);
+RcppExport SEXP _morvclient_client_sample_log_volatility(SEXP ySEXP, SEXP h_startSEXP, SEXP muSEXP, SEXP phiSEXP, SEXP sigmaSEXP, SEXP nSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< SEXP >::type y(ySEXP);
+    Rcpp::traits::input_parameter< SEXP >::type h_start(h_startSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type mu(muSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type phi(phiSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type sigma(sigmaSEXP);
+    Rcpp::traits::input_parameter< int >::type n(nSEXP);
+    rcpp_result_gen = Rcpp::wrap(client_sample_log_volatility(y, h_start, mu, phi, sigma, n));
+    return rcpp_result_gen;
+END_RCPP
+}
 // client_rgennorm
 Rcpp::List client_rgennorm(int S, SEXP B_start, SEXP row_precisions, int nu, Rcpp::List restrictions, bool normalise);
 RcppExport SEXP _morvclient_client_rgennorm(SEXP SSEXP, SEXP B_startSEXP, SEXP row_precisionsSEXP, SEXP nuSEXP, SEXP restrictionsSEXP, SEXP normaliseSEXP) {
@@ -213,6 +229,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_morvclient_client_rtmvnorm", (DL_FUNC) &_morvclient_client_rtmvnorm, 7},
     {"_morvclient_client_rtmvnorm_hmc", (DL_FUNC) &_morvclient_client_rtmvnorm_hmc, 7},
     {"_morvclient_client_rmvnorm1_precision_sampler", (DL_FUNC) &_morvclient_client_rmvnorm1_precision_sampler, 3},
+    {"_morvclient_client_sample_log_volatility", (DL_FUNC) &_morvclient_client_sample_log_volatility, 6},
     {"_morvclient_client_rgennorm", (DL_FUNC) &_morvclient_client_rgennorm, 6},
     {"_morvclient_client_normalisation_wz2003", (DL_FUNC) &_morvclient_client_normalisation_wz2003, 2},
     {"_morvclient_client_sample_variances_horseshoe", (DL_FUNC) &_morvclient_client_sample_variances_horseshoe, 5},

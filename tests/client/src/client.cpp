@@ -103,6 +103,23 @@ SEXP client_rmvnorm1_precision_sampler(SEXP location, SEXP precision_diag,
       as<arma::vec>(location), as<arma::vec>(precision_diag), precision_offdiag));
 }
 
+// n updates of the log-volatilities from h_start (stationary initial
+// states), each one call, the state passed on; the last list.
+// [[Rcpp::export]]
+Rcpp::List client_sample_log_volatility(SEXP y, SEXP h_start, SEXP mu, SEXP phi, SEXP sigma,
+                                        int n) {
+  const arma::mat ym = as<arma::mat>(y);
+  const arma::vec mv = as<arma::vec>(mu), pv = as<arma::vec>(phi), sv = as<arma::vec>(sigma);
+  const arma::vec none;
+  arma::mat h = as<arma::mat>(h_start);
+  Rcpp::List out;
+  for (int i = 0; i < n; ++i) {
+    out = Morvantiquelax::sample_log_volatility(ym, h, mv, pv, sv, none, none, 0.0);
+    h = as<arma::mat>(out["h"]);
+  }
+  return out;
+}
+
 // ---- structural matrix tools --------------------------------------------------------
 
 // The draws and what the routine left in the client's own B.
