@@ -54,6 +54,11 @@ backward_algorithm(chol_diag, chol_offdiag, rhs)
   both lengths, such as \samp{rhs must have at least n = 3 elements (n =
   length of chol_diag), but has 2}.
 }
+\section{Interrupts}{
+  The recurrences look for user interrupts (and R's time limits) every 65536
+  entries, and the results are written straight into the matrices returned,
+  so a long call stops within milliseconds of an interrupt.
+}
 \seealso{\code{\link{rmvnorm1_precision_sampler}}}
 \examples{
 f <- cholesky_tridiagonal(c(4, 5, 5), 2)

@@ -50,6 +50,20 @@ than rows; \code{qr_sign_cpp} fails with
 for more than 65535 rows. \code{rhaar1} refuses an order that is not a whole
 number from 0 to 65535 before drawing, with a message naming \code{n}.
 }
+\section{Interrupts and sizes}{
+Each QR decomposition is one call of LAPACK, which R cannot interrupt (the
+normal draws of \code{rhaar1} before it look for interrupts as they go).
+A decomposition that would need more than \eqn{10^{11}}{1e11} floating-point
+operations, about a minute with R's reference BLAS, is refused before
+anything is drawn, with a message that gives the size, the work and the
+memory it needs: \code{rhaar1(n)} for \code{n} above 3347 (\code{n = 65535}
+would need 137 GB), \code{qr_sign_cpp} of a square matrix of order above 3347
+(an \eqn{m \times n}{m x n} matrix when \eqn{4 m n^2 - 4 n^3 / 3}{4 m n^2 - 4 n^3/3}
+exceeds the limit), \code{orthogonal_complement_matrix_QK} when its full
+decomposition (about \eqn{4 m^2 n}{4 m^2 n} operations for few columns) does.
+A size that passes but whose memory cannot be allocated fails with a message
+that says how much it needs.
+}
 \examples{
 x <- matrix(c(1, 2, 3), 3)
 K <- orthogonal_complement_matrix_QK(x)

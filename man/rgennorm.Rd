@@ -59,6 +59,19 @@ a negative \code{S} is refused. Missing or ill-shaped restrictions and
 precisions, and a \code{B} of the wrong size, fail with the messages of the
 linear-algebra layer.
 }
+\section{Interrupts and sizes}{
+The sweeps look for user interrupts (and R's time limits) between rows (every
+64 rows for fewer than 100 equations, every row from 100 on) and while drawing
+the \code{T + 1} normals of a row. Every row draw makes one QR decomposition
+of the other rows, one LAPACK call that R cannot interrupt: an \code{N} whose
+decomposition would need more than \eqn{10^{11}}{1e11} floating-point
+operations (\code{N} above 3347) is refused before anything is drawn. The
+compiled routine also refuses, before drawing, an infinite element of
+\code{B} (\samp{rgennorm: `B` must contain finite numbers only}), an array of
+draws with more than 4294967295 elements (the message gives its size and
+memory), and one whose memory cannot be allocated (the message says how much
+it needs).
+}
 \examples{
 N <- 3
 row_precisions <- array(diag(N), c(N, N, N))

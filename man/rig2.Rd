@@ -39,6 +39,11 @@ rig2(n, numerator, df)
   a negative, infinite or missing \code{numerator}, and a \code{df} that is not
   a positive finite number.
 }
+\section{Interrupts}{
+  The draws are made straight into the vector returned, looking for user
+  interrupts (and R's time limits) as they go: nothing is filled or copied
+  before or after them.
+}
 \seealso{\code{\link{rgig1}}}
 \examples{
 set.seed(1)

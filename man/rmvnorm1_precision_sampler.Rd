@@ -49,6 +49,12 @@ rmvnorm1_precision_sampler(location, precision_diag, precision_offdiag)
   \code{precision_diag} stops with \samp{precision_diag must have at least
   one element}.
 }
+\section{Interrupts}{
+  Both passes over the entries (the normal draws with the factorisation and
+  the forward substitution, then the backward substitution) look for user
+  interrupts (and R's time limits) every 65536 entries, and the draw is
+  written straight into the vector returned.
+}
 \seealso{\code{\link{cholesky_tridiagonal}}}
 \examples{
 set.seed(1)

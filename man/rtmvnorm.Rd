@@ -87,6 +87,23 @@ earlier rows were drawn). In one dimension the bounds must have 1 or exactly
 \eqn{N}{N} rows, and the messages are those of \code{\link{rtnormcpp}}. A
 failure during a sweep leaves R's stream advanced by the draws already made.
 }
+\section{Interrupts and sizes}{
+The sweeps look for user interrupts (and R's time limits) every 1024 sweeps,
+and more often for large systems, so that a few million coefficient
+operations at most pass between two looks. The steps before them run as one
+call of LAPACK or BLAS each, which R cannot interrupt: the Cholesky
+factorisation of \code{covariance}, the products of \code{initial} with
+\eqn{D'}{D'} and of \eqn{D}{D} with the factor, and, for a start that is not
+strictly inside the constraints, the pseudo-inverse of \eqn{D'}{D'}. A step
+that would need more than \eqn{10^{11}}{1e11} floating-point operations (about a
+minute with R's reference BLAS) is refused before anything is drawn, with a
+message that gives its size, work and memory: a covariance of order above
+6694, a \eqn{D}{D} with \eqn{2 m p^2}{2 m p^2} above the limit (order 3684 for a
+square one), or a pseudo-inverse of about 2550 constraints on 2550
+coordinates. With one coordinate and \code{D = 0} the variance must be finite
+and not negative (\samp{the variance covariance[1, 1] must be finite and not
+negative}).
+}
 \examples{
 ## A correlated pair restricted to the positive quadrant, one chain.
 S <- matrix(c(1, 0.8, 0.8, 1), 2)

@@ -59,6 +59,24 @@ covariance fails. A transition that fails 501 attempts (for instance in a
 region of constraints that no point satisfies) stops with \samp{Too many loops.}, and
 the draws made so far are lost with the call.
 }
+\section{Non-finite numbers, interrupts and sizes}{
+The compiled routine refuses, before any draw and after the checks above,
+numbers that give no draws of the law: \samp{Mean must be finite.},
+\samp{Initial value must be finite.}, \samp{F must be finite.}, \samp{g must
+not be NaN.} (an infinite \code{g} is a wall that always or never holds), and
+a covariance whose Cholesky factor is not finite (\samp{Covariance must be
+positive definite.}). A missing \code{n} or \code{burnin} is \samp{Number of
+draws must not be NA.} or \samp{Burn-in must not be NA.}; a count beyond an R
+integer names the argument.
+
+The transitions look for user interrupts (and R's time limits). The Cholesky
+factorisation of the covariance and the product of \code{F} with its factor
+each run as one call of Eigen, which R cannot interrupt: a covariance of order
+above 6694, or an \code{F} with \eqn{2 m d^2}{2 m d^2} above
+\eqn{10^{11}}{1e11} operations, is refused before anything is drawn. The
+matrix of draws is set aside before the burn-in, so a size whose memory cannot
+be had fails, with the memory it needs, before the stream has moved.
+}
 \seealso{\code{\link{sample_next}}, \code{\link{transform_initial_point}}}
 \examples{
 set.seed(1)

@@ -12,7 +12,7 @@ namespace morvantiquelax {
 // the continuation token from one call to the next (null at first, made when
 // needed, handed on with a jump), which spares each call its allocation; a
 // protection that can run inside another one needs a slot of its own.
-SEXP protect_r_call(SEXP (*fn)(void*), void* data, SEXP& kept);
+SEXP unwind_protected(SEXP (*fn)(void*), void* data, SEXP& kept);
 
 }  // namespace morvantiquelax
 

@@ -61,7 +61,7 @@ SEXP state_token = nullptr;
 // Runs fn under R's unwind protection; an R error becomes outcome long_jump.
 int protect(SEXP (*fn)(void*), failure* f) {
   try {
-    morvantiquelax::protect_r_call(fn, nullptr, state_token);
+    morvantiquelax::unwind_protected(fn, nullptr, state_token);
     return done;
   } catch (Rcpp::LongjumpException& e) {
     f->token = e.token;

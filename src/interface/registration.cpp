@@ -16,6 +16,7 @@
 #include "native_calls.h"
 #include "r_calls.h"
 #include "r_thread.h"
+#include "r_boundary.h"
 #include "result_storage.h"
 
 #include <R_ext/Rdynload.h>
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstddef>
+#include <cstdio>
 #include <exception>
 #include <optional>
 #include <set>
@@ -64,6 +66,47 @@ arma::uword as_count(SEXP x, const char* name) {
   return static_cast<arma::uword>(value);
 }
 
+// An int taken from an R number: a double (or the real part of a complex) is
+// truncated toward zero, NA and NaN give NA (the most negative int); numbers
+// whose truncation does not fit an int are refused with a message naming the
+// parameter, not turned into NA with R's coercion warning.
+int as_int(SEXP x, const char* name) {
+  if (XLENGTH(x) == 1 && (TYPEOF(x) == REALSXP || TYPEOF(x) == CPLXSXP)) {
+    const double value = TYPEOF(x) == REALSXP ? REAL(x)[0] : COMPLEX(x)[0].r;
+    if (std::isnan(value)) return NA_INTEGER;
+    if (!(value > -2147483648.0 && value < 2147483648.0)) {
+      char text[32];
+      if (std::isinf(value)) {
+        std::snprintf(text, sizeof text, "%s", value > 0 ? "Inf" : "-Inf");
+      } else {
+        std::snprintf(text, sizeof text, "%.15g", value);
+      }
+      throw Rcpp::exception((std::string(name) +
+                             " must be a number from -2147483647 to 2147483647 (an R integer), not " +
+                             text).c_str(), false);
+    }
+    return static_cast<int>(value);
+  }
+  return Rcpp::as<int>(x);
+}
+
+// An array that a routine writes into is laid over the R object's memory.
+// That memory must be ordinary: an ALTREP object (a compact sequence, a
+// memory-mapped vector, a wrapper with metadata) may be read-only, and its
+// metadata (a compact sequence's values, "sorted") would not follow the
+// writes.  Refused before the routine runs, with a message naming the
+// parameter, once the object has the shape the parameter needs (a shape
+// that does not fit keeps its own message).  Other storage modes are
+// coerced into a new object anyway.
+void require_writable(SEXP x, const char* name, int dims) {
+  if (TYPEOF(x) != REALSXP || !ALTREP(x)) return;
+  if (dims > 1 && Rf_length(Rf_getAttrib(x, R_DimSymbol)) != dims) return;
+  const char* kind = dims == 1 ? "vector" : dims == 2 ? "matrix" : "array";
+  throw Rcpp::exception((std::string(name) + " must be an ordinary double " + kind +
+                         ", which the routine writes into, not an ALTREP object (a compact "
+                         "sequence or a memory-mapped vector, say)").c_str(), false);
+}
+
 // One converted argument, kept in the guarded body's own frame so that it is
 // released on every path, also when an R error interrupts a later conversion.
 //
@@ -82,9 +125,17 @@ class Slot {
                                  std::is_same_v<bare, bool> || std::is_same_v<bare, arma::uword>;
   static constexpr bool array_view =
       by_reference && (std::is_same_v<bare, arma::vec> || std::is_same_v<bare, arma::mat>);
+  static constexpr bool written_in_place =
+      by_reference && !std::is_const_v<std::remove_reference_t<Param>> &&
+      (std::is_same_v<bare, arma::vec> || std::is_same_v<bare, arma::mat> ||
+       std::is_same_v<bare, arma::cube>);
 
  public:
   void convert(SEXP x, const char* name) {
+    if constexpr (written_in_place) {
+      require_writable(x, name,
+                       std::is_same_v<bare, arma::vec> ? 1 : std::is_same_v<bare, arma::mat> ? 2 : 3);
+    }
     if constexpr (std::is_same_v<bare, arma::cube>) {
       // Without a dim attribute the attribute's own conversion would fail
       // first, with a message about NULL.
@@ -92,6 +143,8 @@ class Slot {
     }
     if constexpr (std::is_same_v<bare, arma::uword>) {
       value_.emplace(as_count(x, name));
+    } else if constexpr (std::is_same_v<bare, int>) {
+      value_.emplace(TYPEOF(x) == INTSXP && XLENGTH(x) == 1 ? INTEGER(x)[0] : as_int(x, name));
     } else if constexpr (scalar) {
       value_.emplace(as_scalar(x));
     } else if constexpr (array_view) {
@@ -219,10 +272,11 @@ SEXP result_to_r(const Result& result, const result_offer& offer) {
 // call the two allocations of a fresh token.
 SEXP kept_token = nullptr;
 
-// The same for the allocation of an offered result, which runs inside a
-// call's protection and whose failure the call catches as a C++ exception:
-// the call's protection then ends normally and writes its result into its
-// own token, so the allocation's jump must be held in another one.
+// The same for the calls of R that a routine makes under a protection of its
+// own (the allocation of an offered result, the doors of r_boundary.h), which
+// run inside a call's protection and whose failure the call catches as a C++
+// exception: the call's protection then ends normally and writes its result
+// into its own token, so the inner call's jump must be held in another one.
 SEXP kept_allocation_token = nullptr;
 
 void ensure_token(SEXP& kept) {
@@ -298,16 +352,18 @@ struct Routine<Row, std::index_sequence<I...>> {
   // other paths release the offer's place on it here.
   static SEXP convert_and_call(void* data) {
     Call& call = *static_cast<Call*>(data);
-    if constexpr (offers_storage) {
-      // Made here, where an R error unwinds no C++ object, not in the routine.
-      ensure_token(kept_allocation_token);
-      PROTECT_WITH_INDEX(R_NilValue, &call.offer.index);
-    }
+    // Made here, where an R error unwinds no C++ object, not in the routine.
+    ensure_token(kept_allocation_token);
+    if constexpr (offers_storage) PROTECT_WITH_INDEX(R_NilValue, &call.offer.index);
     try {
       (std::get<I>(call.slots).convert(call.args[I], Row::parameters[I]), ...);
       if constexpr (std::is_void_v<Result>) {
         Row::fn(std::get<I>(call.slots).get()...);
         return R_NilValue;
+      } else if constexpr (std::is_same_v<Result, Rcpp::List>) {
+        // The routine's list itself, not a copy, whose registration with
+        // Rcpp would allocate again; nothing allocates before R has it.
+        return static_cast<SEXP>(Row::fn(std::get<I>(call.slots).get()...));
       } else {
         call.offer.open = offers_storage;
         call.offer.vector = std::is_same_v<Result, arma::vec>;
@@ -525,8 +581,12 @@ double* take_offer(arma::uword n_rows, arma::uword n_cols, bool vector) {
 
 }  // namespace
 
-SEXP morvantiquelax::protect_r_call(SEXP (*fn)(void*), void* data, SEXP& kept) {
+SEXP morvantiquelax::unwind_protected(SEXP (*fn)(void*), void* data, SEXP& kept) {
   return unwind_protect(fn, data, kept);
+}
+
+SEXP morvantiquelax::unwind_protected(SEXP (*fn)(void*), void* data) {
+  return unwind_protect(fn, data, kept_allocation_token);
 }
 
 // Laid over the R matrix's memory, not owning it (and not bound to it: a

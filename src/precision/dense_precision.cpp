@@ -21,6 +21,7 @@
 #include "routines/univariate.h"
 #include "all_finite.h"
 #include "gaussian_precision.h"
+#include "sizes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,12 +162,18 @@ arma::mat rmvnorm_precision(const arma::vec& location, const arma::mat& precisio
                " values each do not fit in one matrix (at most 4294967295 values)");
   }
 
+  const double kd = static_cast<double>(k);
+  morvantiquelax::require_interruptible("rmvnorm_precision", "`precision` (" + dims(k, k) + ")",
+                                        "its Cholesky factorisation", kd * kd * kd / 3.0,
+                                        8.0 * kd * kd);
   const arma::mat factor = lower_factor(precision);
   arma::vec y(location);
   lower_solve(factor, 'N', y.memptr(), 1);  // L y = b
 
   // Column i of w: y + z_i, then, solved in place, draw i.
-  arma::mat w(k, n, arma::fill::none);
+  arma::mat w = morvantiquelax::allocate_or_explain(
+      "rmvnorm_precision", "the " + dims(n, k) + " matrix of draws",
+      16.0 * static_cast<double>(n) * kd, [&] { return arma::mat(k, n, arma::fill::none); });
   interrupt_poller poll(work_per_poll);
   for (arma::uword i = 0; i < n; ++i) {
     double* column = w.colptr(i);

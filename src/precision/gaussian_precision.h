@@ -6,6 +6,8 @@
 
 #include <RcppArmadillo.h>
 
+#include "r_boundary.h"
+
 #include <cstddef>
 #include <string>
 
@@ -34,7 +36,7 @@ class interrupt_poller {
   void add(double work) {
     spent_ += work;
     if (spent_ >= budget_) {
-      Rcpp::checkUserInterrupt();
+      morvantiquelax::check_interrupt();
       spent_ = 0.0;
     }
   }

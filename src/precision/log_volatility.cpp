@@ -27,6 +27,7 @@
 #include "routines/precision.h"
 #include "tridiagonal_internal.h"
 #include "mixture_indicators.h"
+#include "r_boundary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -182,17 +183,14 @@ std::vector<series_terms> check_arguments(const arma::mat& y, const arma::mat& h
   return terms;
 }
 
-// The result list; its R objects are made here, after every draw.
+// The result list; its R objects are made here, after every draw, under
+// the protection of result_list (r_boundary.h).
 Rcpp::List log_volatility_result(const arma::mat& h, const arma::vec& h0,
                                  const int* indicators) {
-  const int T = static_cast<int>(h.n_rows), N = static_cast<int>(h.n_cols);
-  Rcpp::NumericMatrix h_out(Rcpp::no_init(T, N));
-  std::copy(h.begin(), h.end(), h_out.begin());
-  Rcpp::NumericVector h0_out(h0.begin(), h0.end());
-  Rcpp::IntegerMatrix s_out(Rcpp::no_init(T, N));
-  std::copy(indicators, indicators + h.n_elem, s_out.begin());
-  return Rcpp::List::create(Rcpp::Named("h") = h_out, Rcpp::Named("h0") = h0_out,
-                            Rcpp::Named("indicators") = s_out);
+  using morvantiquelax::list_element;
+  return morvantiquelax::result_list(
+      {{"h", h}, list_element::doubles("h0", h0.memptr(), h0.n_elem),
+       list_element::matrix("indicators", indicators, h.n_rows, h.n_cols)});
 }
 
 }  // namespace lv
@@ -241,7 +239,7 @@ Rcpp::List sample_log_volatility(const arma::mat& y, const arma::mat& h, const a
     }
     for (arma::uword t = 0; t < T; ++t) {
       if (++since_poll >= lv::interrupt_interval) {
-        Rcpp::checkUserInterrupt();
+        morvantiquelax::check_interrupt();
         since_poll = 0;
       }
       u[t] = lv::uniform();

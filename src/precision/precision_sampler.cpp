@@ -19,13 +19,20 @@
 // processor overlaps their division and square-root chains, and both overlap
 // the generator's work.  The sub-diagonal of L is not stored: o[i] = c / l[i]
 // is computed again in the second pass, to the same value.
+//
+// Both passes look for a user interrupt once per block of entries; the draw
+// of the routine is written straight into the R object returned.
 #include "routines/precision.h"
 #include "routines/univariate.h"
 #include "tridiagonal_internal.h"
+#include "r_boundary.h"
+#include "result_storage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace morvantiquelax {
 
@@ -54,23 +61,31 @@ void tridiagonal_precision_draw(const double* location, const double* precision_
     y_prev = y;
     w[i] += y;
   };
-  arma::uword i = 0;
-  for (; i + 1 < n; i += 2) {
-    randn_fill(w + i, 2);
-    advance(i);
-    advance(i + 1);
-  }
-  if (i < n) {
-    randn_fill(w + i, 1);
-    advance(i);
+  // Blocks of even length: the pairs of the fill never straddle two blocks.
+  const arma::uword pairs_end = n - n % 2;
+  for_blocks(0, pairs_end, [&](arma::uword begin, arma::uword end) {
+    for (arma::uword i = begin; i < end; i += 2) {
+      randn_fill(w + i, 2);
+      advance(i);
+      advance(i + 1);
+    }
+  });
+  if (pairs_end < n) {
+    randn_fill(w + pairs_end, 1);
+    advance(pairs_end);
   }
 
   // L' x = w, from the bottom, in place.
   w[n - 1] = w[n - 1] / l[n - 1];
-  for (arma::uword k = n - 1; k-- > 0;) {
-    const double o = c / l[k];
-    w[k] = (w[k] - w[k + 1] * o) / l[k];
-  }
+  for_blocks(
+      0, n - 1,
+      [&](arma::uword begin, arma::uword end) {
+        for (arma::uword k = end; k-- > begin;) {
+          const double o = c / l[k];
+          w[k] = (w[k] - w[k + 1] * o) / l[k];
+        }
+      },
+      true);
 }
 
 }  // namespace morvantiquelax
@@ -81,14 +96,19 @@ arma::vec rmvnorm1_precision_sampler(const arma::vec& location, const arma::vec&
   const arma::uword n = precision_diag.n_elem;
 
   if (n == 0 || m != n) {
-    // The fill first, then the failure.
-    const arma::vec e = morvantiquelax::randn_vec(m);
+    // The fill first, then the failure.  Its values are not needed: drawn
+    // block by block (of even length, so the same draws as one fill) into a
+    // buffer of one block.
+    std::vector<double> e(std::min<arma::uword>(m, morvantiquelax::poll_block));
+    morvantiquelax::for_blocks(0, m, [&](arma::uword begin, arma::uword end) {
+      morvantiquelax::randn_fill(e.data(), end - begin);
+    });
     morvantiquelax::require_nonempty(precision_diag, "precision_diag");
     Rcpp::stop("addition: incompatible matrix dimensions: " + std::to_string(n) + "x1 and " +
                std::to_string(m) + "x1");
   }
 
-  arma::vec x(n);
+  arma::vec x = morvantiquelax::result_vector(n);
   std::unique_ptr<double[]> chol_diag(new double[n]);
   morvantiquelax::tridiagonal_precision_draw(location.memptr(), precision_diag.memptr(),
                                              precision_offdiag, n, x.memptr(), chol_diag.get());

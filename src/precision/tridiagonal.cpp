@@ -18,8 +18,13 @@
 // matrix that is not positive definite, a zero pivot or a NaN input simply
 // propagates NaN / Inf through the recurrences.  What is checked are the
 // lengths, so that no element outside an argument is ever read.
+//
+// The loops look for a user interrupt once per block of elements
+// (for_blocks); results are written straight into the R objects returned.
 #include "routines/precision.h"
 #include "tridiagonal_internal.h"
+#include "r_boundary.h"
+#include "result_storage.h"
 
 #include <cmath>
 #include <string>
@@ -60,19 +65,22 @@ Rcpp::List cholesky_tridiagonal(const arma::vec& precision_diag, const double& p
   const arma::uword n = precision_diag.n_elem;
   const double* d = precision_diag.memptr();
 
-  arma::vec chol_diag(n, arma::fill::zeros);
-  arma::vec chol_offdiag(n, arma::fill::zeros);  // last entry stays 0
-  double* l = chol_diag.memptr();
-  double* o = chol_offdiag.memptr();
+  // The two n x 1 matrices of the result, computed in place.
+  using morvantiquelax::list_element;
+  const morvantiquelax::result_list factor(
+      {list_element::matrix("chol_diag", n, 1), list_element::matrix("chol_offdiag", n, 1)});
+  double* l = factor.doubles(0);
+  double* o = factor.doubles(1);
 
   l[0] = std::sqrt(d[0]);
-  for (arma::uword i = 0; i + 1 < n; ++i) {
-    o[i] = precision_offdiag / l[i];
-    l[i + 1] = std::sqrt(d[i + 1] - o[i] * o[i]);
-  }
-
-  return Rcpp::List::create(Rcpp::Named("chol_diag") = chol_diag,
-                            Rcpp::Named("chol_offdiag") = chol_offdiag);
+  morvantiquelax::for_blocks(0, n - 1, [&](arma::uword begin, arma::uword end) {
+    for (arma::uword i = begin; i < end; ++i) {
+      o[i] = precision_offdiag / l[i];
+      l[i + 1] = std::sqrt(d[i + 1] - o[i] * o[i]);
+    }
+  });
+  o[n - 1] = 0.0;
+  return factor;
 }
 
 // Solves L y = rhs from the top: y[i] = (rhs[i] - o[i-1] y[i-1]) / l[i].
@@ -84,10 +92,12 @@ arma::vec forward_algorithm(const arma::vec& chol_diag, const arma::vec& chol_of
   const double* o = chol_offdiag.memptr();
   const double* b = rhs.memptr();
 
-  arma::vec y(n, arma::fill::zeros);
+  arma::vec y = morvantiquelax::result_vector(n);
   double* out = y.memptr();
   out[0] = b[0] / l[0];
-  for (arma::uword i = 1; i < n; ++i) out[i] = (b[i] - out[i - 1] * o[i - 1]) / l[i];
+  morvantiquelax::for_blocks(1, n, [&](arma::uword begin, arma::uword end) {
+    for (arma::uword i = begin; i < end; ++i) out[i] = (b[i] - out[i - 1] * o[i - 1]) / l[i];
+  });
   return y;
 }
 
@@ -100,9 +110,14 @@ arma::vec backward_algorithm(const arma::vec& chol_diag, const arma::vec& chol_o
   const double* o = chol_offdiag.memptr();
   const double* b = rhs.memptr();
 
-  arma::vec z(n, arma::fill::zeros);
+  arma::vec z = morvantiquelax::result_vector(n);
   double* out = z.memptr();
   out[n - 1] = b[n - 1] / l[n - 1];
-  for (arma::uword i = n - 1; i-- > 0;) out[i] = (b[i] - out[i + 1] * o[i]) / l[i];
+  morvantiquelax::for_blocks(
+      0, n - 1,
+      [&](arma::uword begin, arma::uword end) {
+        for (arma::uword i = end; i-- > begin;) out[i] = (b[i] - out[i + 1] * o[i]) / l[i];
+      },
+      true);
   return z;
 }

@@ -27,9 +27,9 @@
 #include "routines/univariate.h"
 
 #include "../univariate/gamma_engine.h"
+#include "r_boundary.h"
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -72,7 +72,7 @@ Rcpp::List sample_variances_horseshoe(const arma::vec coefficients, arma::vec& t
     }
     if (valid < count) break;  // the rest one by one
     if (since_poll >= interrupt_interval) {
-      Rcpp::checkUserInterrupt();
+      morvantiquelax::check_interrupt();
       since_poll = 0;
     }
 
@@ -96,7 +96,7 @@ Rcpp::List sample_variances_horseshoe(const arma::vec coefficients, arma::vec& t
   }
   for (; i < n; ++i) {
     if (++since_poll >= interrupt_interval) {
-      Rcpp::checkUserInterrupt();
+      morvantiquelax::check_interrupt();
       since_poll = 0;
     }
     if (i >= nu.n_elem) throw std::logic_error(index_message);
@@ -134,20 +134,16 @@ Rcpp::List sample_variances_horseshoe(const arma::vec coefficients, arma::vec& t
   g = morvantiquelax::gamma_draw(1.0, s);
   varpi = 1.0 / g;
 
-  // Prior variances of the coefficients, written straight into the n x 1
-  // R matrix of the result (beyond R's matrix dimension limit through a
-  // vector of the linear-algebra library, which the conversion copies).
-  Rcpp::RObject V;
-  if (n <= static_cast<arma::uword>(std::numeric_limits<int>::max())) {
-    Rcpp::NumericMatrix Vm(Rcpp::no_init(static_cast<int>(n), 1));
-    double* v = Vm.begin();
-    for (arma::uword i = 0; i < n; ++i) v[i] = theta[i] * zeta;
-    V = Vm;
-  } else {
-    V = Rcpp::wrap(arma::vec(theta.head(n) * zeta));
-  }
-
-  return Rcpp::List::create(Rcpp::Named("V_i") = V, Rcpp::Named("theta") = theta,
-                            Rcpp::Named("zeta") = zeta, Rcpp::Named("nu") = nu,
-                            Rcpp::Named("varpi") = varpi);
+  // The list; the prior variances of the coefficients are written straight
+  // into its n x 1 matrix "V_i" (a plain vector beyond R's matrix dimension
+  // limit).
+  using morvantiquelax::list_element;
+  const morvantiquelax::result_list out({list_element::matrix("V_i", n, 1), {"theta", theta},
+                                         {"zeta", zeta}, {"nu", nu}, {"varpi", varpi}});
+  double* v = out.doubles(0);
+  const double z = zeta;
+  morvantiquelax::for_blocks(0, n, [&](arma::uword begin, arma::uword end) {
+    for (arma::uword j = begin; j < end; ++j) v[j] = theta[j] * z;
+  });
+  return out;
 }

@@ -15,6 +15,7 @@
 // uniform), then one multinomial trial for the new shape.
 #include "routines/shrinkage.h"
 #include "routines/univariate.h"
+#include "r_boundary.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -46,7 +47,7 @@ Rcpp::List sample_variances_normal_gamma(const arma::vec coefficients, arma::vec
   // Local variances.  theta_tilde may lie over the caller's R vector: every
   // entry written here stays written if a later step fails.
   for (arma::uword i = 0; i < n; ++i) {
-    if (i % interrupt_interval == interrupt_interval - 1) Rcpp::checkUserInterrupt();
+    if (i % interrupt_interval == interrupt_interval - 1) morvantiquelax::check_interrupt();
     const double b = coefficients[i];
     const double v = rgig1(a - 0.5, b * b, a / zeta_old);
     if (i >= theta_tilde.n_elem) throw std::logic_error(index_message);
@@ -81,7 +82,7 @@ Rcpp::List sample_variances_normal_gamma(const arma::vec coefficients, arma::vec
     arma::vec lw(m, arma::fill::zeros);
     const double zeta_new = zeta;
     for (arma::uword i = 0; i < n; ++i) {
-      if (i % interrupt_interval == interrupt_interval - 1) Rcpp::checkUserInterrupt();
+      if (i % interrupt_interval == interrupt_interval - 1) morvantiquelax::check_interrupt();
       const double v = drawn[i];
       for (arma::uword j = 0; j < m; ++j) {
         const double g = NG_a_grid[j];
@@ -110,10 +111,11 @@ Rcpp::List sample_variances_normal_gamma(const arma::vec coefficients, arma::vec
     // R error; the unwind protection turns that jump into an exception, so the
     // objects of this frame are released before R continues with the error.
     std::vector<int> counts(m, 0);
-    Rcpp::unwindProtect([&]() -> SEXP {
-      Rf_rmultinom(1, p.memptr(), static_cast<int>(m), counts.data());
-      return R_NilValue;
-    });
+    double* probabilities = p.memptr();
+    int* trial = counts.data();
+    const int categories = static_cast<int>(m);
+    morvantiquelax::unwind_protected(
+        [probabilities, trial, categories] { Rf_rmultinom(1, probabilities, categories, trial); });
     arma::uword k = m;
     for (arma::uword j = 0; j < m; ++j) {
       if (counts[j] == 1) {
@@ -125,11 +127,12 @@ Rcpp::List sample_variances_normal_gamma(const arma::vec coefficients, arma::vec
     NG_a = NG_a_grid[k];
   }
 
-  const arma::vec V = theta_tilde.head(n);
+  // "V_i" is the first n local variances, as an n x 1 matrix.
+  using morvantiquelax::list_element;
+  const list_element V = list_element::matrix("V_i", theta_tilde.memptr(), n, 1);
   if (hyperprior) {
-    return Rcpp::List::create(Rcpp::Named("V_i") = V, Rcpp::Named("theta_tilde") = theta_tilde,
-                              Rcpp::Named("zeta") = zeta, Rcpp::Named("NG_a") = NG_a);
+    return morvantiquelax::result_list(
+        {V, {"theta_tilde", theta_tilde}, {"zeta", zeta}, {"NG_a", NG_a}});
   }
-  return Rcpp::List::create(Rcpp::Named("V_i") = V, Rcpp::Named("theta_tilde") = theta_tilde,
-                            Rcpp::Named("zeta") = zeta);
+  return morvantiquelax::result_list({V, {"theta_tilde", theta_tilde}, {"zeta", zeta}});
 }

@@ -17,17 +17,23 @@
 // generalised-normal coordinate on the wrong direction.  For r_i = 1, or
 // whenever W is symmetric, both products are the same.
 #include "checks.h"
+#include "r_boundary.h"
+#include "sizes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
 
 // Normal draws held at a time (even, so that every chunk but the last is
-// drawn in whole pairs) and sweeps between looks for a user interrupt.
+// drawn in whole pairs) and sweeps between looks for a user interrupt.  Rows
+// between looks: 64 for small systems, every row from 100 equations on (a row
+// costs a QR decomposition of order N, 3e6 operations at N = 100).
 constexpr arma::uword normals_per_chunk = 8192;
 constexpr arma::uword rows_per_poll = 64;
+constexpr arma::uword every_row_from = 100;
 constexpr arma::uword sweeps_per_poll = 1024;
 
 // Sum of squares of n standard normals each multiplied by `scale`, drawn by
@@ -38,7 +44,7 @@ constexpr arma::uword sweeps_per_poll = 1024;
 double scaled_square_sum(arma::uword n, double scale, arma::vec& chunk) {
   double even = 0.0, odd = 0.0;  // sums over the even and the odd positions
   for (arma::uword start = 0; start < n; start += normals_per_chunk) {
-    if (start > 0) Rcpp::checkUserInterrupt();
+    if (start > 0) morvantiquelax::check_interrupt();
     const arma::uword m = std::min(normals_per_chunk, n - start);
     morvantiquelax::randn_fill(chunk.memptr(), m);
     arma::uword i = 0;
@@ -63,20 +69,49 @@ arma::cube rgennorm(const int S, arma::mat& B, const arma::cube& row_precisions,
     Rcpp::stop("rgennorm: `S` must be a non-negative number of draws, not " +
                (S == NA_INTEGER ? std::string("NA") : std::to_string(S)));
   }
+  // The starting matrix enters every draw: an infinite or NaN element would
+  // give NaN draws, not draws of the law.
+  if (!B.is_finite()) Rcpp::stop("rgennorm: `B` must contain finite numbers only");
   const arma::uword N = row_precisions.n_rows;
   // In 64 bits, so that an extreme nu cannot wrap around to a positive T.
   const double T = static_cast<double>(static_cast<long long>(nu) - static_cast<long long>(N));
   const double scale = std::pow(T, -0.5);
 
-  arma::cube draws(N, N, static_cast<arma::uword>(S), arma::fill::zeros);
+  // Sizes, before anything is drawn: the decomposition that every row draw
+  // makes (one LAPACK call), and the array of draws.
+  const double order = N;
+  if (N >= 2) {
+    morvantiquelax::require_interruptible(
+        "rgennorm", "N = " + std::to_string(N),
+        "the QR decomposition of the " + morvantiquelax::dims_text(order, order - 1.0) +
+            " matrix of the other rows, made for every row drawn,",
+        morvantiquelax::qr_flops(order, order - 1.0, order),
+        8.0 * (3.0 * order * order));
+  }
+  const double elements = order * order * static_cast<double>(S);
+  const std::string array = "the " + morvantiquelax::dims_text(order, order) + " x " +
+                            std::to_string(S) + " array of draws";
+  if (elements > static_cast<double>(ARMA_MAX_UWORD)) {
+    char count[32];
+    std::snprintf(count, sizeof count, "%.4g", elements);
+    Rcpp::stop("rgennorm: S = " + std::to_string(S) + " is too large: " + array + " has " +
+               count + " elements (" + morvantiquelax::memory_text(8.0 * elements) +
+               "), more than the 4294967295 that an array of this library can hold");
+  }
+  arma::cube draws = morvantiquelax::allocate_or_explain(
+      "rgennorm", array, 8.0 * elements, [N, S] {
+        // Every slice is written below before the next is drawn.
+        return arma::cube(N, N, static_cast<arma::uword>(S), arma::fill::none);
+      });
+  const arma::uword row_poll = N >= every_row_from ? 1 : rows_per_poll;
   arma::field<arma::mat> U(N);  // per-equation factors, computed in the first sweep
   arma::vec chunk(normals_per_chunk);
   arma::uword rows_drawn = 0;
 
   for (arma::uword s = 0; s < draws.n_slices; ++s) {
-    if (N == 0 && s % sweeps_per_poll == sweeps_per_poll - 1) Rcpp::checkUserInterrupt();
+    if (N == 0 && s % sweeps_per_poll == sweeps_per_poll - 1) morvantiquelax::check_interrupt();
     for (arma::uword i = 0; i < N; ++i) {
-      if (++rows_drawn % rows_per_poll == 0) Rcpp::checkUserInterrupt();
+      if (++rows_drawn % row_poll == 0) morvantiquelax::check_interrupt();
       const arma::mat& V = restrictions(i);
       if (s == 0) {
         const arma::mat& Omega = row_precisions.slice(i);

@@ -5,6 +5,7 @@
 // sign-adjusted matrix D(s) A has an inverse closest to the inverse H of a
 // benchmark, in the distance trace(E W E^T), E = inv(D(s) A) - H.
 #include "checks.h"
+#include "r_boundary.h"
 
 #include <cmath>
 #include <limits>
@@ -47,7 +48,7 @@ arma::uword closest_pattern(const arma::mat& candidate, const arma::mat& benchma
   arma::rowvec pattern;
   arma::mat E, EW;  // working storage, reused for every pattern
   for (arma::uword k = 0; k < K; ++k) {
-    if (k % patterns_per_poll == patterns_per_poll - 1) Rcpp::checkUserInterrupt();
+    if (k % patterns_per_poll == patterns_per_poll - 1) morvantiquelax::check_interrupt();
     pattern_at(k, pattern);
     E = arma::inv(arma::diagmat(pattern) * candidate);
     E -= benchmark_inverse;
@@ -124,7 +125,7 @@ arma::cube normalisation_wz2003(arma::cube& draws, const arma::mat& benchmark) {
 
   arma::rowvec pattern;
   for (arma::uword s = 0; s < draws.n_slices; ++s) {
-    if (s % patterns_per_poll == patterns_per_poll - 1) Rcpp::checkUserInterrupt();
+    if (s % patterns_per_poll == patterns_per_poll - 1) morvantiquelax::check_interrupt();
     // A view on the slice's memory: Cube::slice() would keep a matrix object
     // per slice for the lifetime of the cube.
     arma::mat slice(draws.slice_memptr(s), N, draws.n_cols, false, true);

@@ -21,11 +21,14 @@
 #include "routines/gibbs.h"
 #include "routines/univariate.h"
 #include "../univariate/truncated_normal_internal.h"
+#include "r_boundary.h"
 #include "result_storage.h"
+#include "sizes.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -450,8 +453,19 @@ bool has_identical_rows(const arma::mat& X) {
 }
 
 // Polling for an interrupt draws nothing; once in 1024 sweeps keeps it cheap.
-inline void poll_interrupt(std::uint64_t sweep) {
-  if ((sweep & 0x3FFu) == 0x3FFu) Rcpp::checkUserInterrupt();
+// Large systems poll more often (a power of two fewer sweeps), so that about
+// 2^22 coefficient operations at most pass between two looks: a sweep costs
+// about p m of them when M z is kept current, p^2 m otherwise.
+std::uint64_t sweeps_per_poll(const sweep_context& ctx) {
+  const double rows = ctx.m > 0 ? static_cast<double>(ctx.m) : 1.0;
+  const double work = static_cast<double>(ctx.p) * rows * (ctx.running ? 1.0 : ctx.p);
+  std::uint64_t period = 1024;
+  while (period > 1 && static_cast<double>(period) * work > 4194304.0) period /= 2;
+  return period;
+}
+
+inline void poll_interrupt(std::uint64_t sweep, std::uint64_t period) {
+  if ((sweep & (period - 1)) == period - 1) morvantiquelax::check_interrupt();
 }
 
 // p = 1: independent draws, no chain.
@@ -463,6 +477,12 @@ arma::mat univariate_draws(const arma::mat& mean, const arma::mat& covariance, c
   // infinite or NaN variance the draw would have no law on the interval.
   if ((d > 0.0 || d < 0.0) && !(covariance(0, 0) > 0.0 && std::isfinite(covariance(0, 0)))) {
     Rcpp::stop("the variance covariance[1, 1] must be positive and finite");
+  }
+  // Without one, a variance of 0 gives the mean, but a negative, infinite or
+  // NaN one gives no normal draw either: refused before drawing.  (An empty
+  // covariance fails where the variance is read, after the draws.)
+  if (covariance.n_elem > 0 && !(covariance(0, 0) >= 0.0 && std::isfinite(covariance(0, 0)))) {
+    Rcpp::stop("the variance covariance[1, 1] must be finite and not negative");
   }
   // Every branch below writes the whole column, the draws straight into it.
   arma::mat result = morvantiquelax::result_matrix(N, 1);
@@ -500,6 +520,16 @@ arma::mat starting_points(const arma::mat& D, const arma::mat& lower, const arma
   const arma::uword feasible_constraints = arma::accu(arma::all(inside, 0));
   if (feasible_constraints == m) return initial;
 
+  // The pseudo-inverse of D' is one singular value decomposition; measured
+  // at about 2.2 times the time of a QR decomposition of the same square
+  // matrix, counted as 6 max(m, p) min(m, p)^2 operations.
+  const double rows = static_cast<double>(D.n_cols), cols = static_cast<double>(m);
+  const double small = std::fmin(rows, cols), large = std::fmax(rows, cols);
+  morvantiquelax::require_interruptible(
+      "rtmvnorm", "D (" + morvantiquelax::dims_text(cols, rows) + ")",
+      "the pseudo-inverse of D' that finds a starting point inside the constraints",
+      6.0 * large * small * small, 8.0 * (2.0 * rows * cols + small * small));
+
   const arma::uword R = lower.n_rows;
   arma::mat T(R, m);
   for (arma::uword k = 0; k < R; ++k) {
@@ -524,6 +554,27 @@ arma::mat starting_points(const arma::mat& D, const arma::mat& lower, const arma
   return T * arma::pinv(D.t());
 }
 
+// The steps before the sweeps that run as one call of LAPACK or BLAS, which
+// R cannot interrupt: the Cholesky factorisation of the covariance, the
+// products initial D' (the feasibility test) and D L.  Refused up front when
+// one of them needs more than the limit of sizes.h.  (The pseudo-inverse for
+// an infeasible start is checked where it is needed.)
+void require_uninterrupted_steps_fit(const arma::mat& covariance, const arma::mat& D,
+                                     const arma::mat& initial) {
+  const double p = covariance.n_rows, m = D.n_rows, starts = initial.n_rows;
+  morvantiquelax::require_interruptible(
+      "rtmvnorm", "covariance (" + morvantiquelax::dims_text(p, covariance.n_cols) + ")",
+      "its Cholesky factorisation", p * p * p / 3.0, 8.0 * 3.0 * p * p);
+  const std::string shape = "D (" + morvantiquelax::dims_text(m, D.n_cols) + ")";
+  morvantiquelax::require_interruptible("rtmvnorm", shape,
+                                        "the product of D with the Cholesky factor",
+                                        2.0 * m * p * p, 8.0 * (2.0 * m * p + p * p));
+  morvantiquelax::require_interruptible(
+      "rtmvnorm", shape, "the product of initial (" + std::to_string(initial.n_rows) +
+                             " rows) with D', which tests the start,",
+      2.0 * starts * m * D.n_cols, 8.0 * (starts * (m + D.n_cols) + m * D.n_cols));
+}
+
 }  // namespace
 
 arma::mat rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arma::mat& D,
@@ -543,6 +594,7 @@ arma::mat rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arm
     Rcpp::stop("lower bound must be smaller than upper bound");
   }
 
+  require_uninterrupted_steps_fit(covariance, D, initial);
   const arma::mat X0 = starting_points(D, lower, upper, initial);
 
   const arma::mat L = arma::chol(covariance).t();
@@ -561,10 +613,11 @@ arma::mat rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arm
     ctx.set_bounds(a, b);
     arma::vec z = arma::solve(L, X0.row(0).t() - mu);
     const std::uint64_t total = burn + N;
+    const std::uint64_t period = sweeps_per_poll(ctx);
     for (std::uint64_t sweep = 0; sweep < total; ++sweep) {
       gibbs_sweep(ctx, a, b, z);
       if (sweep >= burn) store_state(L, z, mu, result, static_cast<arma::uword>(sweep - burn));
-      poll_interrupt(sweep);
+      poll_interrupt(sweep, period);
     }
     return result;
   }
@@ -579,6 +632,7 @@ arma::mat rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arm
     x0 = X0.row(0).t();
   }
   std::uint64_t sweeps_done = 0;
+  const std::uint64_t period = sweeps_per_poll(ctx);
   for (arma::uword k = 0; k < N; ++k) {
     const arma::vec mu = mean.row(k).t();
     if (!shared_bounds) {
@@ -593,7 +647,7 @@ arma::mat rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arm
     arma::vec z = arma::solve(L, x0 - mu);
     for (std::uint64_t sweep = 0; sweep < total; ++sweep) {
       gibbs_sweep(ctx, a, b, z);
-      poll_interrupt(sweeps_done++);
+      poll_interrupt(sweeps_done++, period);
     }
     store_state(L, z, mu, result, k);
   }

@@ -10,6 +10,7 @@
 #define MORVANTIQUELAX_TMVN_HMC_INTERNAL_H
 
 #include "routines/hmc.h"
+#include "r_boundary.h"
 
 namespace morvantiquelax {
 namespace hmc {

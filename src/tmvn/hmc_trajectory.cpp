@@ -38,7 +38,7 @@ inline double hit_candidate(double t1, double t2, double u, double phi, double b
 
 // Interrupt poll on every interrupt_period-th step, the first included.
 inline void step(std::int64_t& steps) {
-  if (steps % interrupt_period == 0) Rcpp::checkUserInterrupt();
+  if (steps % interrupt_period == 0) check_interrupt();
   ++steps;
 }
 
@@ -148,13 +148,29 @@ Rcpp::List get_next_linear_hit_time(const Eigen::VectorXd& velocity, const Eigen
   require_equal(F.rows(), g.size(), "Inconsistent dimensions of F and g.");
   Scratch work;
   const Hit hit = next_hit(velocity, position, F, g, cn, work);
-  return Rcpp::List::create(Rcpp::Named("hit_time") = hit.time, Rcpp::Named("cn") = hit.wall);
+  return morvantiquelax::result_list({{"hit_time", hit.time}, {"cn", hit.wall}});
 }
 
+// A reflection needs a direction: a normal that is zero, or holds an
+// infinite or NaN element, and a velocity that is not finite give no mirror
+// image and are refused.  The arithmetic is that of the reflection in the
+// chain; only where f . f or f . v overflows, or f . f underflows, is the
+// normal first scaled by its largest magnitude (the mirror does not depend on
+// its length).
 Eigen::VectorXd reflect_velocity(const Eigen::VectorXd& normal, const Eigen::VectorXd& velocity) {
   require_equal(normal.size(), velocity.size(), "Dimensions of normal and velocity do not match.");
+  if (!normal.allFinite()) Rcpp::stop("Normal must be finite.");
+  if (!velocity.allFinite()) Rcpp::stop("Velocity must be finite.");
+  const double largest = normal.size() > 0 ? normal.cwiseAbs().maxCoeff() : 0.0;
+  if (largest == 0.0) Rcpp::stop("Normal must not be zero.");
   Eigen::VectorXd out;
-  reflect(normal, velocity, out);
+  const double ff = normal.dot(normal);
+  if (ff > 0.0 && std::isfinite(ff) && std::isfinite(normal.dot(velocity))) {
+    reflect(normal, velocity, out);
+  } else {
+    const Eigen::VectorXd scaled = normal / largest;
+    reflect(scaled, velocity, out);
+  }
   return out;
 }
 

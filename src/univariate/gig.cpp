@@ -14,6 +14,7 @@
 // and hands every other case to the sampler that the GIGrvg package
 // publishes as a C-callable.
 #include "routines/univariate.h"
+#include "r_boundary.h"
 #include "result_storage.h"
 #include "gamma_engine.h"
 #include "r_calls.h"
@@ -88,7 +89,7 @@ SEXP gigrvg_token = nullptr;
 // vector it returns is read before anything else can allocate.
 void draw_gigrvg(double lambda, double chi, double psi, int n, double* out) {
   gigrvg_call call{gigrvg_do_rgig(), n, lambda, chi, psi};
-  SEXP draws = morvantiquelax::protect_r_call(&call_gigrvg, &call, gigrvg_token);
+  SEXP draws = morvantiquelax::unwind_protected(&call_gigrvg, &call, gigrvg_token);
   if (TYPEOF(draws) != REALSXP || XLENGTH(draws) != n) {
     Rcpp::stop("Expecting a single value: [extent=%i].", static_cast<int>(XLENGTH(draws)));
   }
@@ -146,7 +147,7 @@ struct direct_hat {
   double draw() const {
     double X;
     for (unsigned pass = 1;; ++pass) {
-      if (pass % interrupt_poll_period == 0) Rcpp::checkUserInterrupt();
+      if (pass % interrupt_poll_period == 0) morvantiquelax::check_interrupt();
       double V = R::runif(0.0, 1.0) * Atot;
       double hx;
       if (V <= A0) {
@@ -239,7 +240,7 @@ struct log_hat {
              std::exp(log_omega - M_LN2 - log_x);
     };
     for (unsigned pass = 1;; ++pass) {
-      if (pass % interrupt_poll_period == 0) Rcpp::checkUserInterrupt();
+      if (pass % interrupt_poll_period == 0) morvantiquelax::check_interrupt();
       double V = R::runif(0.0, 1.0) * Atot;
       double log_X, log_h;
       if (V <= A0) {
@@ -359,7 +360,7 @@ struct mode_hat {
   // S of one accepted draw; two uniforms per proposal, V's first.
   double draw() const {
     for (unsigned pass = 1;; ++pass) {
-      if (pass % interrupt_poll_period == 0) Rcpp::checkUserInterrupt();
+      if (pass % interrupt_poll_period == 0) morvantiquelax::check_interrupt();
       double V = R::runif(0.0, 1.0) * Atot;
       double s, log_h;
       if (V <= L) {
@@ -448,7 +449,7 @@ void limit_fill(double shape, double p, bool reciprocal, double* out, arma::uwor
   const double scale = 2.0 / p;
   const ge::gamma_shape unit_shape(shape);
   for (arma::uword i = 0; i < count;) {
-    if (i > 0) Rcpp::checkUserInterrupt();
+    if (i > 0) morvantiquelax::check_interrupt();
     const arma::uword stop = std::min<arma::uword>(count, i + 64 * lanes);
     while (i < stop) {
       const int n = static_cast<int>(std::min<arma::uword>(stop - i, lanes));
@@ -579,7 +580,7 @@ constexpr int gigrvg_chunk = 10000;
 void draw_plan(const gig_plan& p, double* out, arma::uword count) {
   const double abs_lambda = std::fabs(p.lambda);
   const auto poll = [](arma::uword i) {
-    if (i % interrupt_poll_period == interrupt_poll_period - 1) Rcpp::checkUserInterrupt();
+    if (i % interrupt_poll_period == interrupt_poll_period - 1) morvantiquelax::check_interrupt();
   };
   switch (p.method) {
     case gig_method::gamma_limit:
@@ -628,7 +629,7 @@ void draw_plan(const gig_plan& p, double* out, arma::uword count) {
     }
     case gig_method::gigrvg:
       for (arma::uword done = 0; done < count;) {
-        if (done > 0) Rcpp::checkUserInterrupt();
+        if (done > 0) morvantiquelax::check_interrupt();
         const int chunk = static_cast<int>(std::min<arma::uword>(count - done, gigrvg_chunk));
         draw_gigrvg(p.lambda, p.chi, p.psi, chunk, out + done);
         done += chunk;
@@ -682,11 +683,11 @@ arma::vec rgig_n(const int n, const arma::vec& lambda, const arma::vec& chi, con
     return gig_plan(lambda[i % lambda.n_elem], chi[i % chi.n_elem], psi[i % psi.n_elem]);
   };
   for (arma::uword i = 0; i < count; ++i) {
-    if (i % (16 * interrupt_poll_period) == 16 * interrupt_poll_period - 1) Rcpp::checkUserInterrupt();
+    if (i % (16 * interrupt_poll_period) == 16 * interrupt_poll_period - 1) morvantiquelax::check_interrupt();
     triple(i);
   }
   for (arma::uword i = 0; i < count; ++i) {
-    if (i % interrupt_poll_period == interrupt_poll_period - 1) Rcpp::checkUserInterrupt();
+    if (i % interrupt_poll_period == interrupt_poll_period - 1) morvantiquelax::check_interrupt();
     draw_plan(triple(i), out.memptr() + i, 1);
   }
   return out;

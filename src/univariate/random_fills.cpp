@@ -9,7 +9,9 @@
 #include "routines/univariate.h"
 
 #include "gamma_engine.h"
+#include "r_boundary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -23,9 +25,8 @@ constexpr double inverse_range = 3.051850947599719e-05;  // 1 / 32767
 // Elements of a chi-square fill between two checks for a user interrupt.
 constexpr arma::uword interrupt_interval = 10000;
 
-}  // namespace
-
-void randn_fill(double* out, arma::uword n) {
+// The fill of n values, without looking for an interrupt.
+void randn_fill_block(double* out, arma::uword n) {
   arma::uword k = 0;
   for (; k + 1 < n; k += 2) {
     double p, q, s;
@@ -51,6 +52,20 @@ void randn_fill(double* out, arma::uword n) {
     } while (s >= 1.0);
     out[k] = p * std::sqrt((std::log(s) * -2.0) / s);
   }
+}
+
+}  // namespace
+
+// Blocks of even length (poll_block): every block but the last is whole
+// pairs, so the values are those of one fill of all n.
+void randn_fill(double* out, arma::uword n) {
+  if (n <= poll_block) {
+    randn_fill_block(out, n);
+    return;
+  }
+  for_blocks(0, n, [out](arma::uword begin, arma::uword end) {
+    randn_fill_block(out + begin, end - begin);
+  });
 }
 
 arma::vec randn_vec(arma::uword n) {
@@ -100,11 +115,12 @@ double log_gamma_from_uniform(double a, double log_s, double u) {
   });
 }
 
-arma::vec chi2_fill(arma::uword n, double df) {
-  arma::vec out(n);
+void chi2_fill(double* out, arma::uword n, double df) {
   if (!(df > 0.0)) {
-    out.fill(arma::datum::nan);
-    return out;
+    for_blocks(0, n, [out](arma::uword begin, arma::uword end) {
+      std::fill(out + begin, out + end, arma::datum::nan);
+    });
+    return;
   }
   gamma_engine::seed_block<1> block;
   block.seeds[0] = gamma_engine::seed_from_uniform(R::runif(0.0, 1.0));
@@ -113,10 +129,9 @@ arma::vec chi2_fill(arma::uword n, double df) {
   gamma_engine::normal_cache cache;  // one cache: a kept normal serves the next element
   const gamma_engine::gamma_shape shape(df / 2.0);
   for (arma::uword i = 0; i < n; ++i) {
-    if (i % interrupt_interval == interrupt_interval - 1) Rcpp::checkUserInterrupt();
+    if (i % interrupt_interval == interrupt_interval - 1) check_interrupt();
     out[i] = gamma_engine::gamma_variate(engine, cache, shape, 2.0);
   }
-  return out;
 }
 
 double library_sum(const double* x, arma::uword n) {

@@ -168,7 +168,7 @@ void normal_run(const plan& p, double mean, double sd, double lo, double up, dou
     }
     // A poll once in 2^16 proposals, as in the one-element loops.
     drawn += k;
-    if ((drawn & 0xFFFFu) < k && drawn >= 0x10000u) Rcpp::checkUserInterrupt();
+    if ((drawn & 0xFFFFu) < k && drawn >= 0x10000u) morvantiquelax::check_interrupt();
   }
 }
 
@@ -215,7 +215,7 @@ void draw_truncated_normals(const double* mu, arma::uword n, const double sd,
     // each element is that draw mapped back (nothing to reject or clamp).
     // (A NaN mean takes the general path below, which draws as it always has.)
     for (arma::uword start = 0; start < n; start += block) {
-      if (start > 0) Rcpp::checkUserInterrupt();
+      if (start > 0) morvantiquelax::check_interrupt();
       const arma::uword end = std::min(n, start + block);
       for (arma::uword j = start; j < end; ++j) out[j] = draw_normal() * sd + mu[j];
     }
@@ -228,7 +228,7 @@ void draw_truncated_normals(const double* mu, arma::uword n, const double sd,
   bool have_plan = false;
   plan p{};
   for (arma::uword j = 0; j < n; ++j) {
-    if (j > 0 && j % block == 0) Rcpp::checkUserInterrupt();
+    if (j > 0 && j % block == 0) morvantiquelax::check_interrupt();
     const double lo = per_element ? lo_mem[j] : lo_mem[0];
     const double up = per_element ? up_mem[j] : up_mem[0];
     const double mj = mu[j];

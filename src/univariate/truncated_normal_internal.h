@@ -9,6 +9,8 @@
 
 #include <Morvantiquelax/armadillo.h>
 
+#include "r_boundary.h"
+
 #include <cmath>
 
 namespace morvantiquelax {
@@ -43,7 +45,7 @@ inline bool is_infinite(double x) { return std::fabs(x) > largest_double; }
 // an interval of negligible mass under the proposal cannot freeze R.  Polling
 // draws nothing.
 inline void poll_interrupt(unsigned& passes) {
-  if ((++passes & 0xFFFFu) == 0) Rcpp::checkUserInterrupt();
+  if ((++passes & 0xFFFFu) == 0) check_interrupt();
 }
 
 // ---- Variates, as R's wrappers compute them for these arguments ----------

@@ -115,6 +115,57 @@ interrupt_child_call <- function(fun, args = list(), after = 1, grace = 10) {
        interrupted = inherits(result, "error") && inherits(result$parent, "interrupt"))
 }
 
+# Runs the functions in `calls` one after the other in one child R process,
+# each with the arguments that `setup()` makes there, and interrupts each
+# with SIGINT `after` seconds after it starts.  Returns, per call: whether it
+# was still running when interrupted, whether it ended with R's interrupt
+# condition, and the seconds from SIGINT to its end (Inf if it did not end
+# within `grace` seconds).
+interrupt_each_call <- function(calls, setup = function() list(), after = 1, grace = 10) {
+  lib <- dirname(find.package("Morvantiquelax"))
+  p <- callr::r_bg(function(lib, calls, setup) {
+    library(Morvantiquelax, lib.loc = lib)
+    data <- setup()
+    for (name in names(calls)) {
+      outcome <- tryCatch({
+        cat("running", name, "\n")
+        flush(stdout())
+        do.call(calls[[name]], data)
+        "completed"
+      }, interrupt = function(e) "interrupted")
+      tryCatch({
+        cat(outcome, name, "\n")
+        flush(stdout())
+      }, interrupt = function(e) NULL)
+    }
+  }, args = list(lib = lib, calls = calls, setup = setup), stdout = "|", stderr = "|")
+  on.exit(if (p$is_alive()) p$kill(), add = TRUE)
+  output <- character()
+  wait_for <- function(line, seconds) {
+    deadline <- Sys.time() + seconds
+    repeat {
+      alive <- p$is_alive()
+      p$poll_io(50)
+      output <<- c(output, trimws(p$read_output_lines()))
+      # A child that has ended has written everything it will.
+      if (any(output == line) || !alive || Sys.time() > deadline) break
+    }
+    any(output == line)
+  }
+  lapply(setNames(nm = names(calls)), function(name) {
+    wait_for(paste("running", name), 120)
+    Sys.sleep(after)
+    running <- !any(output == paste("completed", name))
+    sent <- Sys.time()
+    p$interrupt()
+    ended <- wait_for(paste("interrupted", name), grace) || any(output == paste("completed", name))
+    list(running = running, interrupted = any(output == paste("interrupted", name)),
+         seconds = if (ended) as.numeric(difftime(Sys.time(), sent, units = "secs")) else Inf,
+         child = if (p$is_alive()) "alive" else
+           paste("ended with status", p$get_exit_status(), paste(p$read_error_lines(), collapse = " ")))
+  })
+}
+
 # Runs `code` (text) in a child Rscript whose address space is limited to
 # `limit_mb` megabytes, and returns list(value, error, peak_mb): the value of
 # the last expression or the error message, and how much the resident peak
@@ -141,4 +192,15 @@ limited_child_call <- function(code, limit_mb = 1500, timeout = 120) {
     return(list(error = paste(c("child ended with status", status, readLines(log)), collapse = "\n")))
   }
   readRDS(out)
+}
+
+# The message with which `call` (text) fails in a child whose address space is
+# limited to 1.5 GB (limited_child_call), and whether R's stream was left
+# where set.seed put it.
+limited_child_failure <- function(call) {
+  res <- limited_child_call(paste(
+    "set.seed(1); before <- .Random.seed;",
+    "m <- tryCatch(", call, ", error = conditionMessage);",
+    "list(message = m, stream_untouched = identical(before, .Random.seed))"))
+  if (is.null(res$value)) list(message = res$error, stream_untouched = NA) else res$value
 }

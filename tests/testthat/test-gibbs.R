@@ -376,7 +376,8 @@ test_that("burnin is a count: the R function rejects what the count would wrap",
                  "burnin must be a single number between 0 and 4294967295", fixed = TRUE)
   }
   # The largest count, given to the routine itself, is not wrapped into zero
-  # sweeps: the chain runs until it is interrupted.
+  # sweeps: the chain runs until it is stopped, here by R's time limit, which
+  # arrives as R's error.
   outcome <- NULL
   capture.output(type = "message", {
     outcome <- tryCatch({
@@ -386,7 +387,7 @@ test_that("burnin is a count: the R function rejects what the count would wrap",
     }, interrupt = function(e) "interrupted", error = function(e) conditionMessage(e),
     finally = setTimeLimit())
   })
-  expect_identical(outcome, "interrupted")
+  expect_match(outcome, "elapsed time limit")
 })
 
 test_that("one coordinate with several constraints is refused by the R function", {
@@ -548,4 +549,40 @@ test_that("a result R cannot allocate is R's error, and the failed call leaks no
                 label = paste(name, paste(unique(res$messages[[name]]), collapse = "; ")))
   }
   expect_lt(res$growth, 100)
+})
+
+test_that("one coordinate without a binding constraint needs a finite variance, not negative", {
+  native <- getNativeSymbolInfo("_Morvantiquelax_rtmvnorm", "Morvantiquelax")
+  run <- function(variance) {
+    .Call(native, matrix(c(0, 1)), matrix(variance), matrix(0), matrix(-1), matrix(1), matrix(0), 0)
+  }
+  set.seed(19)
+  before <- stream_state()
+  for (variance in c(Inf, -Inf, NaN, NA, -1)) {
+    expect_error(run(variance), "the variance covariance[1, 1] must be finite and not negative",
+                 fixed = TRUE, label = format(variance))
+  }
+  expect_identical(stream_state(), before)
+  expect_identical(run(0), matrix(c(0, 1)))
+  set.seed(20)
+  x <- run(4)
+  set.seed(20)
+  expect_identical(x, matrix(rnorm(2) * 2 + c(0, 1)))
+})
+
+test_that("a pseudo-inverse too long to run uninterrupted is refused before drawing", {
+  # A start on the bounds needs the pseudo-inverse of D' (one singular value
+  # decomposition, which R cannot interrupt): for 2600 constraints on 2600
+  # coordinates about 1.05e11 operations, above the limit of 1e11.
+  p <- 2600
+  set.seed(21)
+  before <- stream_state()
+  expect_error(rtmvnorm(matrix(0, 1, p), diag(p), diag(p), matrix(-1, 1, p), matrix(1, 1, p),
+                        matrix(-1, 1, p), 0),
+               paste("rtmvnorm: D (2600 x 2600) is too large: the pseudo-inverse of D' that finds",
+                     "a starting point inside the constraints needs about 1.1e+11 floating-point",
+                     "operations and 162 MB of memory in one call of the linear-algebra",
+                     "libraries, which cannot be interrupted (the limit is 1e+11 operations,",
+                     "about a minute with R's reference BLAS)"), fixed = TRUE)
+  expect_identical(stream_state(), before)
 })

@@ -685,11 +685,11 @@ test_that("rig2 with n = 0 draws one uniform; with df <= 0 none", {
   }
 })
 
-test_that("rig2 rejects a negative count before drawing", {
+test_that("rig2 rejects a negative or missing count before drawing", {
   set.seed(35)
   before <- stream_state()
   expect_error(rig2(-1, 1, 3), "^n must be non-negative$")
-  expect_error(rig2(NA_integer_, 1, 3), "^n must be non-negative$")
+  expect_error(rig2(NA_integer_, 1, 3), "^n must be a non-negative count, not NA$")
   expect_identical(stream_state(), before)
 })
 
@@ -709,4 +709,15 @@ test_that("the baseline form of the gamma engine gives the C++ library's variate
   out <- gamma_engine_check("-DMORVANTIQUELAX_SEED_CLONES=")
   if (is.null(out)) skip("no source tree or C++ compiler")
   expect_identical(out, "mismatches: 0 of 640000")
+})
+
+test_that("rig2 stops at an interrupt from its first moment", {
+  if (nzchar(Sys.getenv("_R_CHECK_PACKAGE_NAME_"))) skip_on_cran()
+  skip_if_not_installed("callr")
+  # 1.5e8 draws (1.2 GB): the draws go into the result as they are made, so
+  # no unpolled pass over the memory comes first (or last).
+  outcome <- interrupt_each_call(list(rig2 = function() rig2(1.5e8, 1, 2)))$rig2
+  expect_true(outcome$running)
+  expect_true(outcome$interrupted, label = paste("interrupted; child", outcome$child))
+  expect_lt(outcome$seconds, 2)
 })

@@ -136,7 +136,6 @@ test_that("reflect_velocity mirrors a velocity in a wall", {
   expect_null(dim(r))
   expect_equal(sum(f * r), -sum(f * v), tolerance = 1e-14)
   expect_equal(sum(r * r), sum(v * v), tolerance = 1e-14)
-  expect_true(all(!is.finite(reflect_velocity(c(0, 0), c(1, 2)))))
 })
 
 test_that("sample_next reproduces an R transition draw for draw", {
@@ -252,7 +251,8 @@ test_that("rtmvnorm_hmc validates shapes, then burn-in, then n, before any draw"
          message = "Dimensions of mean and covariance do not match."),
     list(change = list(g = 1, burnin = -1L), message = "Inconsistent dimensions of F and g."),
     list(change = list(burnin = -1L, n = -5L), message = "Burn-in must be non-negative."),
-    list(change = list(burnin = NA_integer_), message = "Burn-in must be non-negative."),
+    list(change = list(burnin = NA_integer_), message = "Burn-in must not be NA."),
+    list(change = list(n = NA_integer_), message = "Number of draws must not be NA."),
     list(change = list(n = -1L, covariance = matrix(c(1, 2, 2, 1), 2)),
          message = "Number of draws must be non-negative."),
     list(change = list(covariance = matrix(c(1, 2, 2, 1), 2)),
@@ -369,4 +369,60 @@ test_that("a long chain in another R process ends with R's interrupt condition",
   result <- tryCatch(p$get_result(), error = identity)
   expect_s3_class(result, "error")
   expect_s3_class(result$parent, "interrupt")
+})
+
+test_that("reflect_velocity refuses a normal that gives no direction, and scales extreme ones", {
+  cases <- list(
+    list(c(0, 0), c(1, 2), "Normal must not be zero."),
+    list(c(Inf, 0), c(1, 2), "Normal must be finite."),
+    list(c(NaN, 1), c(1, 2), "Normal must be finite."),
+    list(c(1, 0), c(-Inf, 2), "Velocity must be finite."),
+    list(c(1, 0, 0), c(1, 2), "Dimensions of normal and velocity do not match.")
+  )
+  for (case in cases) {
+    expect_error(reflect_velocity(case[[1]], case[[2]]), case[[3]], fixed = TRUE,
+                 label = deparse(case[1:2]))
+  }
+  # f . f overflowing or underflowing, or f . v overflowing: the mirror of a
+  # normal of ordinary length.
+  expect_equal(reflect_velocity(c(1e200, 1e200), c(1, 0)), c(0, -1), tolerance = 1e-15)
+  expect_equal(reflect_velocity(c(1e-200, 1e-200), c(1, 0)), c(0, -1), tolerance = 1e-15)
+  expect_equal(reflect_velocity(c(1e150, 0), c(1e160, 1)), c(-1e160, 1), tolerance = 1e-15)
+})
+
+test_that("rtmvnorm_hmc refuses infinite and NaN numbers that give no draws of the law", {
+  good <- list(n = 2L, mean = c(0, 0), covariance = diag(2), initial = c(1, 1), F = diag(2),
+               g = c(0, 0), burnin = 0L)
+  cases <- list(
+    list(list(covariance = matrix(Inf, 2, 2)), "Covariance must be positive definite."),
+    list(list(covariance = matrix(c(1, NaN, NaN, 1), 2)), "Covariance must be positive definite."),
+    list(list(covariance = diag(c(1, Inf))), "Covariance must be positive definite."),
+    list(list(mean = c(Inf, 0)), "Mean must be finite."),
+    list(list(initial = c(1, NaN)), "Initial value must be finite."),
+    list(list(F = matrix(c(1, 0, Inf, 1), 2)), "F must be finite."),
+    list(list(g = c(0, NaN)), "g must not be NaN.")
+  )
+  set.seed(17)
+  before <- stream_state()
+  for (case in cases) {
+    expect_error(do.call(native("rtmvnorm_hmc"), modifyList(good, case[[1]])), case[[2]],
+                 fixed = TRUE, label = case[[2]])
+  }
+  expect_identical(stream_state(), before)
+  # g = +Inf is a wall that always holds: the chain of the other walls alone.
+  set.seed(18)
+  with_wall <- rtmvnorm_hmc(5, c(0, 0), diag(2), c(1, 1), diag(2), c(Inf, 0), 2)
+  set.seed(18)
+  expect_identical(with_wall, rtmvnorm_hmc(5, c(0, 0), diag(2), c(1, 1), matrix(c(0, 1), 1), 0, 2))
+})
+
+test_that("rtmvnorm_hmc sets its draws' memory aside before the burn-in moves the stream", {
+  skip_on_os(c("windows", "mac", "solaris"))  # limits with ulimit
+  skip_if(grepl("asan", Sys.getenv("LD_PRELOAD")), "memory figures under a sanitizer")
+  # 2^31 - 1 draws of a pair need 34 GB; the child's address space is 1.5 GB.
+  res <- limited_child_failure(paste(
+    "rtmvnorm_hmc(.Machine$integer.max, c(0, 0), diag(2), c(1, 1), diag(2), c(0, 0), 1000L)"))
+  expect_identical(res$message, paste("rtmvnorm_hmc: the 2147483647 x 2 matrix of draws needs",
+                                      "34.4 GB of memory, which could not be allocated"))
+  expect_true(res$stream_untouched)
 })

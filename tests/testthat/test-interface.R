@@ -789,3 +789,184 @@ test_that("the routines' own guards reach a client as errors", {
   expect_error(cl$client_rtnormcpp(Inf, 1, -1, 1))
   expect_error(cl$client_rtnormcpp(c(0, -Inf), 1, -1, 1))
 })
+
+test_that("an int parameter refuses a number beyond an R integer, naming it; NA stays NA", {
+  set.seed(24)
+  before <- stream_state()
+  range_error <- function(name, value) {
+    sprintf("%s must be a number from -2147483647 to 2147483647 (an R integer), not %s",
+            name, value)
+  }
+  hmc <- function(n, burnin) {
+    .Call(`_Morvantiquelax_rtmvnorm_hmc`, n, c(0, 0), diag(2), c(1, 1), diag(2), c(0, 0), burnin)
+  }
+  f <- list(P = array(diag(2), c(2, 2, 2)), V = list(diag(2), diag(2)))
+  cases <- list(
+    list(quote(.Call(`_Morvantiquelax_rig2`, 3e9, 1, 2)), range_error("n", "3000000000")),
+    list(quote(.Call(`_Morvantiquelax_rig2`, 1e12, 1, 2)), range_error("n", "1000000000000")),
+    list(quote(.Call(`_Morvantiquelax_rig2`, Inf, 1, 2)), range_error("n", "Inf")),
+    list(quote(.Call(`_Morvantiquelax_rig2`, -2147483648, 1, 2)), range_error("n", "-2147483648")),
+    list(quote(.Call(`_Morvantiquelax_rig2`, complex(real = 3e9), 1, 2)),
+         range_error("n", "3000000000")),
+    list(quote(hmc(3L, 1e12)), range_error("burnin", "1000000000000")),
+    list(quote(hmc(-Inf, 0L)), range_error("n", "-Inf")),
+    list(quote(.Call(`_Morvantiquelax_rgennorm`, 1e12, diag(2), f$P, 5L, f$V, FALSE)),
+         range_error("S", "1000000000000")),
+    list(quote(.Call(`_Morvantiquelax_rhaar1`, 2^31)), range_error("n", "2147483648")),
+    # NA and NaN are NA, which the routines refuse with their own messages.
+    list(quote(.Call(`_Morvantiquelax_rig2`, NA, 1, 2)), "n must be a non-negative count, not NA"),
+    list(quote(.Call(`_Morvantiquelax_rig2`, NaN, 1, 2)), "n must be a non-negative count, not NA")
+  )
+  for (case in cases) {
+    err <- tryCatch(eval(case[[1]]), error = identity, warning = identity)
+    expect_s3_class(err, "error")
+    expect_identical(conditionMessage(err), case[[2]], label = deparse(case[[1]]))
+  }
+  expect_identical(stream_state(), before)
+  # Within the range a double is still truncated toward zero.
+  set.seed(25)
+  a <- .Call(`_Morvantiquelax_rig2`, 2147483647.9 - 2147483640, 1, 2)
+  set.seed(25)
+  expect_identical(a, .Call(`_Morvantiquelax_rig2`, 7L, 1, 2))
+})
+
+test_that("an ALTREP object is refused where a routine would write into it", {
+  # A compact sequence and a wrapper that carries "sorted" metadata: R keeps
+  # facts about their values that writes through their memory would falsify.
+  compact <- as.numeric(1:5)
+  sorted <- sort(c(5, 3, 1, 4, 2))
+  sorted_matrix <- sort(c(2, 0, 1, 3))
+  dim(sorted_matrix) <- c(2L, 2L)
+  sorted_array <- sort(c(2, 0, 1, 3))
+  dim(sorted_array) <- c(2L, 2L, 1L)
+  altrep_message <- function(name, kind) {
+    sprintf(paste0("%s must be an ordinary double %s, which the routine writes into, not an ",
+                   "ALTREP object (a compact sequence or a memory-mapped vector, say)"), name, kind)
+  }
+  hs <- function(theta, nu) {
+    .Call(`_Morvantiquelax_sample_variances_horseshoe`, c(1, 2, 3, 4, 5), theta, 1, nu, 1)
+  }
+  ng <- function(theta_tilde) {
+    .Call(`_Morvantiquelax_sample_variances_normal_gamma`, c(1, 2, 3, 4, 5), theta_tilde, 1, 1,
+          c(0.5, 1), 1, 1, TRUE, 0)
+  }
+  P <- array(c(diag(2), diag(2)), c(2, 2, 2))
+  cases <- list(
+    list(quote(hs(compact, rep(1, 5))), altrep_message("theta", "vector")),
+    list(quote(hs(rep(1, 5), sorted)), altrep_message("nu", "vector")),
+    list(quote(ng(compact)), altrep_message("theta_tilde", "vector")),
+    list(quote(.Call(`_Morvantiquelax_rgennorm`, 1L, sorted_matrix, P, 5L, list(diag(2), diag(2)),
+                     FALSE)), altrep_message("B", "matrix")),
+    list(quote(.Call(`_Morvantiquelax_normalisation_wz2003`, sorted_array, diag(2))),
+         altrep_message("draws", "array"))
+  )
+  set.seed(26)
+  before <- stream_state()
+  for (case in cases) {
+    expect_error(eval(case[[1]]), case[[2]], fixed = TRUE, label = deparse(case[[1]]))
+  }
+  expect_identical(stream_state(), before)
+  # Untouched, and R's facts about them still true.
+  expect_identical(compact, c(1, 2, 3, 4, 5))
+  expect_identical(sum(compact), sum(compact[1:5]))
+  expect_identical(sorted, c(1, 2, 3, 4, 5))
+  expect_identical(c(sorted_matrix), c(0, 1, 2, 3))
+  # Read-only parameters may be ALTREP; an ordinary copy is written in place.
+  theta <- compact + 0
+  nu <- rep(1, 5)
+  out <- hs(theta, nu)
+  expect_identical(theta, c(out$theta))
+  expect_identical(.Call(`_Morvantiquelax_cholesky_tridiagonal`, as.numeric(11:14), 1),
+                   .Call(`_Morvantiquelax_cholesky_tridiagonal`, c(11, 12, 13, 14), 1))
+})
+
+test_that("R's time limit stops a long routine as R's error, which tryCatch catches", {
+  if (nzchar(Sys.getenv("_R_CHECK_PACKAGE_NAME_"))) skip_on_cran()
+  skip_if_not_installed("callr")
+  # Calls that run for ever (or for minutes) if nothing stops them, in four
+  # families' loops; each gets one second.
+  outcome <- callr::r(function(lib) {
+    library(Morvantiquelax, lib.loc = lib)
+    calls <- list(
+      norm_rej = function() norm_rej(5.99, Inf),
+      rtmvnorm = function() rtmvnorm(matrix(0, 1, 2), diag(2), diag(2), matrix(-1, 1, 2),
+                                     matrix(1, 1, 2), matrix(0, 1, 2), 4e9),
+      rtmvnorm_hmc = function() rtmvnorm_hmc(1, c(0, 0), diag(2), c(1, 1), diag(2), c(0, 0),
+                                             .Machine$integer.max),
+      normalisation_wz2003 = function() normalisation_wz2003(array(diag(22), c(22, 22, 1)),
+                                                             diag(22))
+    )
+    lapply(calls, function(call) {
+      start <- Sys.time()
+      value <- tryCatch({
+        setTimeLimit(elapsed = 1, transient = TRUE)
+        call()
+      }, error = function(e) conditionMessage(e), interrupt = function(e) "an interrupt",
+      finally = setTimeLimit())
+      list(value = value, seconds = as.numeric(difftime(Sys.time(), start, units = "secs")))
+    })
+  }, args = list(lib = dirname(find.package("Morvantiquelax"))), timeout = 300)
+  for (name in names(outcome)) {
+    expect_match(outcome[[name]]$value, "elapsed time limit", label = name)
+    expect_lt(outcome[[name]]$seconds, 5, label = name)
+  }
+})
+
+test_that("a routine whose result R cannot allocate releases the memory it holds", {
+  skip_on_os(c("windows", "mac", "solaris"))  # reads /proc/self/status
+  # An address-sanitizer runtime reserves terabytes and keeps freed memory.
+  skip_if(grepl("asan", Sys.getenv("LD_PRELOAD")), "memory figures under a sanitizer")
+  if (nzchar(Sys.getenv("_R_CHECK_PACKAGE_NAME_"))) skip_on_cran()
+  skip_if_not_installed("callr")
+  # Five million entries for the factor, two million and one million
+  # coefficients for the slower updates; R's vector heap capped just above
+  # what is in use,
+  # with room for about half of a call's result, so that R refuses the result
+  # (or a part of it) while the routine holds its working memory.  Ten calls
+  # each; the resident size must not grow.
+  outcome <- callr::r(function(lib) {
+    library(Morvantiquelax, lib.loc = lib)
+    rss <- function() {
+      as.numeric(gsub("[^0-9]", "", grep("^VmRSS", readLines("/proc/self/status"), value = TRUE))) /
+        1024
+    }
+    set.seed(1)
+    measure <- function(call, result_mb) {
+      invisible(call())
+      for (i in 1:3) g <- gc()
+      invisible(mem.maxVSize(g[2, 4] + 1))  # the smallest cap R takes: its trigger
+      filler <- numeric(max(0, g[2, 4] - g[2, 2] - result_mb / 2) * 2^17)
+      invisible(gc())
+      before <- rss()
+      failed <- 0
+      for (i in 1:10) failed <- failed + inherits(tryCatch(call(), error = identity), "error")
+      invisible(gc())
+      grown <- rss() - before
+      invisible(mem.maxVSize(Inf))
+      c(failed = failed, grown_mb = grown)
+    }
+    d <- rep(2, 5e6)
+    chol <- measure(function() cholesky_tridiagonal(d, 0.5), 80)
+    rm(d)
+    coefficients <- rnorm(2e6)
+    theta <- rep(1, 2e6)
+    nu <- rep(1, 2e6)
+    horseshoe <- measure(function() {
+      .Call("_Morvantiquelax_sample_variances_horseshoe", coefficients, theta, 1, nu, 1,
+            PACKAGE = "Morvantiquelax")
+    }, 48)
+    rm(coefficients, theta, nu)
+    coefficients <- rnorm(1e6)
+    theta <- rep(1, 1e6)
+    normal_gamma <- measure(function() {
+      .Call("_Morvantiquelax_sample_variances_normal_gamma", coefficients, theta, 1, 1, c(0.5, 1),
+            1, 1, FALSE, 0, PACKAGE = "Morvantiquelax")
+    }, 16)
+    list(cholesky_tridiagonal = chol, sample_variances_horseshoe = horseshoe,
+         sample_variances_normal_gamma = normal_gamma)
+  }, args = list(lib = dirname(find.package("Morvantiquelax"))), timeout = 300)
+  for (name in names(outcome)) {
+    expect_gt(outcome[[name]][["failed"]], 0, label = paste(name, "failed calls"))
+    expect_lt(outcome[[name]][["grown_mb"]], 10, label = paste(name, "resident growth (MB)"))
+  }
+})

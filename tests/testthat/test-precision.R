@@ -588,6 +588,10 @@ test_that("refused arguments stop before any draw, with a message naming them", 
   expect_error(native("rmvnorm_precision")(1:3, diag(3), 2^31),
                "`n` draws of 3 values each do not fit in one matrix (at most 4294967295 values)",
                fixed = TRUE)
+  # a factorisation that would run for minutes in one LAPACK call
+  expect_error(native("rmvnorm_precision")(numeric(7000), diag(7000), 1),
+               "rmvnorm_precision: `precision` (7000 x 7000) is too large: its Cholesky factorisation needs about 1.1e+11 floating-point operations",
+               fixed = TRUE)
   expect_error(native("rmvnorm_block_precision")(b, D, array(0, c(2, 2, 0))),
                "`subdiagonal_blocks` must be a k x k x (T - 1) array", fixed = TRUE)
   expect_error(native("rmvnorm_block_precision")(b, D, S[, , 1]),
@@ -649,5 +653,27 @@ test_that("long draws stop at a user interrupt", {
   for (r in child) {
     if (r[1] == "finished") skip("the call finished before the interrupt arrived")
     expect_identical(r[1], "interrupt")
+  }
+})
+
+test_that("the length-n loops stop at an interrupt", {
+  if (nzchar(Sys.getenv("_R_CHECK_PACKAGE_NAME_"))) skip_on_cran()
+  skip_if_not_installed("callr")
+  # 10^8 entries (0.8 GB a vector, made in the child): seconds of work in one
+  # pass, which has to look for an interrupt as it goes.  SIGINT one second
+  # into the call must end it within a second or two.
+  calls <- list(
+    cholesky_tridiagonal = function(d) cholesky_tridiagonal(d, 0.5),
+    forward_algorithm = function(d) forward_algorithm(d, d, d),
+    backward_algorithm = function(d) backward_algorithm(d, d, d),
+    rmvnorm1_precision_sampler = function(d) rmvnorm1_precision_sampler(d, d, 0.5)
+  )
+  outcomes <- interrupt_each_call(calls, setup = function() list(d = rep(2, 1e8)))
+  for (name in names(calls)) {
+    expect_true(outcomes[[name]]$running, label = paste(name, "was running when interrupted"))
+    expect_true(outcomes[[name]]$interrupted,
+                label = paste(name, "ended with R's interrupt condition; child",
+                              outcomes[[name]]$child))
+    expect_lt(outcomes[[name]]$seconds, 2, label = paste(name, "seconds after SIGINT"))
   }
 })

@@ -80,7 +80,10 @@ test_that("rhaar1 of order 0 draws nothing, and bad orders fail before drawing",
   before <- stream_state()
   expect_identical(rhaar1(0), matrix(0, 0, 0))
   expect_identical(stream_state(), before)
-  expect_error(native("rhaar1")(-1), size_message, fixed = TRUE)
+  expect_error(native("rhaar1")(-1), "rhaar1: `n` must be a non-negative order, not -1",
+               fixed = TRUE)
+  expect_error(native("rhaar1")(NA_integer_), "rhaar1: `n` must be a non-negative order, not NA",
+               fixed = TRUE)
   expect_error(native("rhaar1")(65536), size_message, fixed = TRUE)
   expect_identical(stream_state(), before)
 })
@@ -463,4 +466,76 @@ test_that("structural calls check their arguments before allocating for them", {
     "dim(rgennorm(2000000L, matrix(1), array(1, c(1, 1, 1)), 3L, list(matrix(1)), FALSE))")
   expect_identical(res$value, c(1L, 1L, 2000000L))
   expect_lt(res$peak_mb, 100)
+})
+
+test_that("decompositions too long to run uninterrupted are refused before drawing", {
+  # One QR decomposition is one LAPACK call, which R cannot interrupt; above
+  # 1e11 floating-point operations (a minute with R's reference BLAS) the
+  # size is refused, with the work and memory it needs.
+  limit <- paste0("in one call of the linear-algebra libraries, which cannot be interrupted ",
+                  "(the limit is 1e+11 operations, about a minute with R's reference BLAS)")
+  cases <- list(
+    list(quote(rhaar1(4000)),
+         paste("rhaar1: n = 4000 is too large: the QR decomposition of the 4000 x 4000 matrix",
+               "of normals needs about 1.7e+11 floating-point operations and 512 MB of memory",
+               limit)),
+    list(quote(native("rhaar1")(65535L)),
+         paste("rhaar1: n = 65535 is too large: the QR decomposition of the 65535 x 65535 matrix",
+               "of normals needs about 7.5e+14 floating-point operations and 137 GB of memory",
+               limit)),
+    list(quote(qr_sign_cpp(matrix(0, 3400, 3400))),
+         paste("qr_sign_cpp: x (3400 x 3400) is too large: its QR decomposition needs about",
+               "1e+11 floating-point operations and 277 MB of memory", limit)),
+    list(quote(orthogonal_complement_matrix_QK(matrix(0, 5000, 2500))),
+         paste("orthogonal_complement_matrix_QK: x (5000 x 2500) is too large: its full QR",
+               "decomposition, with an orthogonal factor of 5000 x 5000, needs about 2e+11",
+               "floating-point operations and 500 MB of memory", limit)),
+    # Every row draw decomposes the other rows of B: the order is checked up
+    # front, before B's rows or the precisions are read.
+    list(quote(native("rgennorm")(1L, diag(2), array(0, c(3400, 1, 1)), 3405L,
+                                  list(diag(2)), FALSE)),
+         paste("rgennorm: N = 3400 is too large: the QR decomposition of the 3400 x 3399 matrix",
+               "of the other rows, made for every row drawn, needs about 1e+11 floating-point",
+               "operations and 277 MB of memory", limit))
+  )
+  set.seed(8)
+  before <- stream_state()
+  for (case in cases) {
+    expect_error(eval(case[[1]]), case[[2]], fixed = TRUE, label = deparse(case[[1]]))
+  }
+  expect_identical(stream_state(), before)
+  # Just below the limit the factor is computed.
+  expect_identical(dim(qr_sign_cpp(matrix(1, 3, 1))), c(3L, 1L))
+})
+
+test_that("rgennorm refuses a non-finite B and arrays of draws it cannot hold, before drawing", {
+  f <- structural_fixture()
+  set.seed(9)
+  before <- stream_state()
+  for (bad in c(Inf, -Inf, NaN)) {
+    B <- f$B
+    B[2, 1] <- bad
+    expect_error(native("rgennorm")(2L, B, f$row_precisions, f$nu, f$restrictions, FALSE),
+                 "rgennorm: `B` must contain finite numbers only", fixed = TRUE,
+                 label = format(bad))
+  }
+  expect_error(rgennorm(2L, f$B * Inf, f$row_precisions, f$nu, f$restrictions, FALSE),
+               "rgennorm: `B` must contain finite numbers only", fixed = TRUE)
+  expect_error(native("rgennorm")(2000000000L, f$B, f$row_precisions, f$nu, f$restrictions, FALSE),
+               paste("rgennorm: S = 2000000000 is too large: the 3 x 3 x 2000000000 array of draws",
+                     "has 1.8e+10 elements (144 GB), more than the 4294967295 that an array of",
+                     "this library can hold"), fixed = TRUE)
+  expect_identical(stream_state(), before)
+})
+
+test_that("a size that cannot be allocated fails with the memory it needs, before any draw", {
+  skip_on_os(c("windows", "mac", "solaris"))  # limits with ulimit
+  skip_if(grepl("asan", Sys.getenv("LD_PRELOAD")), "memory figures under a sanitizer")
+  # The child's address space is limited to 1.5 GB.
+  res <- limited_child_failure(paste(
+    "rgennorm(1000000000L, diag(2), array(diag(2), c(2, 2, 2)), 5L, list(diag(2), diag(2)),",
+    "FALSE)"))
+  expect_identical(res$message, paste("rgennorm: the 2 x 2 x 1000000000 array of draws needs",
+                                      "32 GB of memory, which could not be allocated"))
+  expect_true(res$stream_untouched)
 })

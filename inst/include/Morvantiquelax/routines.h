@@ -24,7 +24,14 @@
 // Random draws come only from R's stream: results are reproducible under R's
 // set.seed().  A routine polls for a user interrupt in the loops whose length
 // the caller controls; an interrupt ends it with
-// Rcpp::internal::InterruptedException, drawing nothing more.
+// Rcpp::internal::InterruptedException, drawing nothing more, and R's time
+// limit (setTimeLimit) with Rcpp::LongjumpException carrying R's error.  A
+// factorisation or product that runs as one call of LAPACK, BLAS or Eigen
+// cannot be interrupted: one that would need more than 1e11 floating-point
+// operations is refused before any draw, with a message giving its size, work
+// and memory.  An int argument given as a number beyond an R integer is
+// refused at the R boundary, naming the parameter; an array argument written
+// in place must be an ordinary double R object, not an ALTREP one.
 
 #ifndef MORVANTIQUELAX_ROUTINE
 #error "define MORVANTIQUELAX_ROUTINE(family, name, result, ...) before including this table"
@@ -56,6 +63,8 @@ MORVANTIQUELAX_ROUTINE(structural, normalisation_wz2003, arma::cube, (arma::cube
 
 // S sweeps of the restricted structural row sampler; slice s of the result is
 // the N x N matrix after sweep s (WZ2003-normalised when normalise is true).
+// Refuses, before any draw, a negative or NA S, a B with an infinite or NaN
+// element, an array of draws beyond 4294967295 elements or beyond memory.
 // B holds the start and is overwritten row by row with the draws (after the
 // call: the last, unnormalised draw).  Draws, per sweep and row in order, the
 // row's generalised-normal coordinate and its normal coordinates from R's
@@ -97,13 +106,16 @@ MORVANTIQUELAX_ROUTINE(univariate, rgig1, double, (double, lambda), (double, chi
 MORVANTIQUELAX_ROUTINE(structural, qr_sign_cpp, arma::mat, (const arma::mat&, x))
 
 // One n x n Haar-distributed orthogonal matrix: n * n standard normals from
-// R's stream (column after column), then qr_sign_cpp.  n from 0 to 65535.
+// R's stream (column after column), then qr_sign_cpp.  n from 0 to 3347 (the
+// QR decomposition's limit); a negative n is refused with "rhaar1: `n` must be
+// a non-negative order, not <n>", n > 65535 with Armadillo's size message.
 MORVANTIQUELAX_ROUTINE(structural, rhaar1, arma::mat, (const int&, n))
 
 // ---- univariate samplers (continued) -------------------------------------------------
 
 // n scaled inverse chi-square draws numerator / X, X ~ chi-square(df), in
-// order.  Throws "n must be non-negative".
+// order.  Throws "n must be non-negative" and, for NA, "n must be a
+// non-negative count, not NA".
 MORVANTIQUELAX_ROUTINE(univariate, rig2, arma::vec, (const int, n), (const double, numerator),
                        (const double, df))
 
@@ -206,6 +218,8 @@ MORVANTIQUELAX_ROUTINE(hmc, verify_constraints, bool, (const Eigen::VectorXd&, x
                        (const Eigen::MatrixXd&, F), (const Eigen::VectorXd&, g))
 
 // The velocity reflected at the wall with the given normal.  No draws.
+// Throws "Normal must be finite.", "Velocity must be finite." and "Normal must
+// not be zero.".
 MORVANTIQUELAX_ROUTINE(hmc, reflect_velocity, Eigen::VectorXd, (const Eigen::VectorXd&, normal),
                        (const Eigen::VectorXd&, velocity))
 
@@ -217,8 +231,12 @@ MORVANTIQUELAX_ROUTINE(hmc, sample_next, Eigen::VectorXd, (const Eigen::VectorXd
 
 // n draws (rows) of N(mean, covariance) restricted to F x + g >= 0 by exact
 // HMC from initial, after burnin transitions.  Throws the shape messages of
-// validate_dimensions, "Burn-in must be non-negative.", "Covariance must be
-// positive definite." before any draw, and "Too many loops.".
+// validate_dimensions, "Burn-in must not be NA.", "Burn-in must be
+// non-negative.", "Number of draws must not be NA.", "Number of draws must be
+// non-negative.", "Mean must be finite.", "Initial value must be finite.", "F
+// must be finite.", "g must not be NaN.", "Covariance must be positive
+// definite." (also for a non-finite factor) and the message of a matrix of
+// draws that cannot be allocated, all before any draw, and "Too many loops.".
 MORVANTIQUELAX_ROUTINE(hmc, rtmvnorm_hmc, Eigen::MatrixXd, (int, n),
                        (const Eigen::VectorXd&, mean), (const Eigen::MatrixXd&, covariance),
                        (const Eigen::VectorXd&, initial), (const Eigen::MatrixXd&, F),

@@ -14,7 +14,8 @@
 // R's uniform stream in a fixed way, so results depend only on set.seed.
 namespace morvantiquelax {
 
-// Standard normal fill of n values into out (polar method on R uniforms).
+// Standard normal fill of n values into out (polar method on R uniforms);
+// a long fill looks for a user interrupt between blocks of values.
 void randn_fill(double* out, arma::uword n);
 arma::vec randn_vec(arma::uword n);
 arma::mat randn_mat(arma::uword n_rows, arma::uword n_cols);
@@ -30,8 +31,9 @@ double gamma_draw(double a, double s);
 double gamma_from_uniform(double a, double s, double u);
 double log_gamma_from_uniform(double a, double log_s, double u);
 
-// n chi-square variates with df degrees of freedom; one R uniform when df > 0.
-arma::vec chi2_fill(arma::uword n, double df);
+// n chi-square variates with df degrees of freedom into out; one R uniform
+// when df > 0 (also when n is 0), none otherwise (then every value is NaN).
+void chi2_fill(double* out, arma::uword n, double df);
 
 // Sum with two interleaved partial sums (even and odd positions).
 double library_sum(const double* x, arma::uword n);
