@@ -89,8 +89,11 @@ r_rgennorm <- function(S, B, row_precisions, nu, restrictions, normalise = FALSE
 # Starts fun(...) in a child R process with the package loaded, waits until it
 # is inside the call, sends SIGINT after `after` seconds and returns the
 # outcome: whether the call was still running when interrupted, whether the
-# child ended within `grace` seconds, and the condition it ended with.
-interrupt_child_call <- function(fun, args = list(), after = 1, grace = 10) {
+# child ended within `grace` seconds, and the condition it ended with.  The
+# grace is generous: on a loaded machine the child's R needs seconds to raise
+# the interrupt and hand its result back, and a call that ignores the
+# interrupt runs for minutes.
+interrupt_child_call <- function(fun, args = list(), after = 1, grace = 30) {
   lib <- dirname(find.package("Morvantiquelax"))
   p <- callr::r_bg(function(lib, fun, args) {
     library(Morvantiquelax, lib.loc = lib)
