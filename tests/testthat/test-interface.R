@@ -897,6 +897,10 @@ test_that("R's time limit stops a long routine as R's error, which tryCatch catc
                                                              diag(22))
     )
     lapply(calls, function(call) {
+      # norm_rej on [5.99, Inf) accepts about one proposal in 10^9; from this
+      # seed its first acceptance is half a minute of work away (from some
+      # seeds it comes within a second).
+      set.seed(1)
       start <- Sys.time()
       value <- tryCatch({
         setTimeLimit(elapsed = 1, transient = TRUE)
@@ -936,6 +940,10 @@ test_that("a routine whose result R cannot allocate releases the memory it holds
       for (i in 1:3) g <- gc()
       invisible(mem.maxVSize(g[2, 4] + 1))  # the smallest cap R takes: its trigger
       filler <- numeric(max(0, g[2, 4] - g[2, 2] - result_mb / 2) * 2^17)
+      invisible(gc())
+      # A first round under the cap settles the allocator (its arenas grow
+      # by some MB once); the second is measured.
+      for (i in 1:5) tryCatch(call(), error = identity)
       invisible(gc())
       before <- rss()
       failed <- 0
