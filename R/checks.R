@@ -7,6 +7,15 @@
   stop(sprintf("`%s` must %s", name, what), call. = FALSE)
 }
 
+# The same for a condition on several arguments together: "`a`, `b` and `c`
+# must ...".
+.args_error <- function(names, what) {
+  quoted <- sprintf("`%s`", names)
+  k <- length(quoted)
+  listed <- if (k == 1L) quoted else paste(paste(quoted[-k], collapse = ", "), "and", quoted[k])
+  stop(sprintf("%s must %s", listed, what), call. = FALSE)
+}
+
 # Checks that `x` holds numbers (numeric or logical storage) and, optionally,
 #   len      exact length (1: "a single number"),
 #   min_len  least length,
@@ -68,4 +77,22 @@
 .check_flag <- function(x, name) {
   if (!is.logical(x) || length(x) != 1L || is.na(x)) .arg_error(name, "be TRUE or FALSE")
   invisible(x)
+}
+
+# R's random number state (NULL when no generator has been seeded yet), and
+# the same state put back.
+.rng_state <- function() {
+  if (exists(".Random.seed", envir = globalenv(), inherits = FALSE)) {
+    get(".Random.seed", envir = globalenv(), inherits = FALSE)
+  }
+}
+
+.restore_rng_state <- function(state) {
+  if (is.null(state)) {
+    if (exists(".Random.seed", envir = globalenv(), inherits = FALSE)) {
+      rm(".Random.seed", envir = globalenv())
+    }
+  } else {
+    assign(".Random.seed", state, envir = globalenv())
+  }
 }

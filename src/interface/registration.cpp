@@ -384,10 +384,12 @@ struct Routine<Row, std::index_sequence<I...>> {
 
 // The R function rtnormcpp's checks and draws in one step, for plain double
 // arguments (none of the four with a class): when `mean` is not empty and
-// all finite, `sd` is a single finite number above 0 and the bounds hold no
-// NA or NaN, the draws of the entry point, as a plain vector.  For any other
-// arguments it returns NULL before drawing anything, and the R function runs
-// its own checks, with their messages, and then the entry point.
+// all finite, `sd` is a single finite number above 0, the bounds have length
+// 1 or the length of `mean`, the same length as each other, and every lower
+// bound lies below its upper bound (which NaN does not), the draws of the
+// entry point, as a plain vector.  For any other arguments it returns NULL
+// before drawing anything, and the R function runs its own checks, with
+// their messages, and then the entry point.
 bool plain_double(SEXP x) { return TYPEOF(x) == REALSXP && !OBJECT(x); }
 
 // x - x is NaN exactly when x is infinite or NaN; four sums side by side.
@@ -406,17 +408,23 @@ bool all_finite(SEXP x) {
   return (s0 + s1) + (s2 + s3) == 0.0;
 }
 
-bool no_nan(SEXP x) {
-  const double* v = REAL(x);
-  bool nan = false;
-  for (R_xlen_t k = 0, n = XLENGTH(x); k < n; ++k) nan |= std::isnan(v[k]);
-  return !nan;
+// Every lower[k] < upper[k], for bounds of equal length (false for NaN).
+bool bounds_ordered(SEXP lower, SEXP upper) {
+  const double* lo = REAL(lower);
+  const double* up = REAL(upper);
+  bool ordered = true;
+  for (R_xlen_t k = 0, m = XLENGTH(lower); k < m; ++k) ordered &= lo[k] < up[k];
+  return ordered;
 }
 
 SEXP rtnormcpp_checked(SEXP mean, SEXP sd, SEXP lower, SEXP upper) {
-  if (!(plain_double(mean) && plain_double(sd) && plain_double(lower) && plain_double(upper) &&
-        XLENGTH(mean) > 0 && XLENGTH(sd) == 1 && std::isfinite(REAL(sd)[0]) &&
-        REAL(sd)[0] > 0.0 && all_finite(mean) && no_nan(lower) && no_nan(upper))) {
+  if (!(plain_double(mean) && plain_double(sd) && plain_double(lower) && plain_double(upper))) {
+    return R_NilValue;
+  }
+  const R_xlen_t n = XLENGTH(mean), m = XLENGTH(lower);
+  if (!(n > 0 && XLENGTH(sd) == 1 && std::isfinite(REAL(sd)[0]) && REAL(sd)[0] > 0.0 &&
+        (m == 1 || m == n) && XLENGTH(upper) == m && all_finite(mean) &&
+        bounds_ordered(lower, upper))) {
     return R_NilValue;
   }
   return Routine<rtnormcpp_row>::entry_vector(mean, sd, lower, upper);
@@ -520,6 +528,7 @@ static const R_CallMethodDef call_entries[] = {
     MORVANTIQUELAX_VECTOR_ENTRY(rtnormcpp)
     MORVANTIQUELAX_VECTOR_ENTRY(rig2)
     MORVANTIQUELAX_VECTOR_ENTRY(rmvnorm1_precision_sampler)
+    MORVANTIQUELAX_VECTOR_ENTRY(rtnormcpp_sds)
 #undef MORVANTIQUELAX_VECTOR_ENTRY
     {"_Morvantiquelax_rtnormcpp_checked", native(&rtnormcpp_checked), 4},
     {NULL, NULL, 0}};

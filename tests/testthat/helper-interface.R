@@ -2,6 +2,7 @@
 # of the C++ interface): plain-vector results, and rtnormcpp's checks and draws in one step.
 r_function_entries <- c("_Morvantiquelax_rtnormcpp_vector", "_Morvantiquelax_rig2_vector",
                         "_Morvantiquelax_rmvnorm1_precision_sampler_vector",
+                        "_Morvantiquelax_rtnormcpp_sds_vector",
                         "_Morvantiquelax_rtnormcpp_checked")
 
 # A tiny native client of the package's C-callables, as the native code of

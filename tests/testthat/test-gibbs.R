@@ -11,8 +11,8 @@ S4 <- crossprod(matrix(c(1, 0.5, 0, 0.2,
                          0.3, 0, 1, 0.5,
                          0, 0.2, 0, 1), 4)) + diag(0.5, 4)
 
-expect_same_draws <- function(args, seed = 42) {
-  lib <- gibbs_run(seed, function() do.call(rtmvnorm, args))
+expect_same_draws <- function(args, seed = 42, fun = rtmvnorm) {
+  lib <- gibbs_run(seed, function() do.call(fun, args))
   ref <- gibbs_run(seed, function() do.call(gibbs_r_rtmvnorm, args))
   expect_true(is.matrix(lib$value))
   expect_equal(dim(lib$value), dim(args$mean))
@@ -221,9 +221,51 @@ test_that("a chain per row: different means, shared or per-row bounds", {
                                      0, 0, 0,
                                      0.6, 3, 1.5), 3, byrow = TRUE),
                   burnin = 4)
-  expect_same_draws(per_row)
+  # (D is singular: the start derived from the bounds lies outside them, and
+  # the R function would give the chains a start inside; the routine starts
+  # where it says.)
+  expect_same_draws(per_row, fun = native_rtmvnorm)
   # More bound rows than means: rows 1..N are used.
-  expect_same_draws(modifyList(per_row, list(mean = matrix(0.1, 2, 3))))
+  expect_same_draws(modifyList(per_row, list(mean = matrix(0.1, 2, 3))), fun = native_rtmvnorm)
+})
+
+test_that("a start outside the constraints is replaced by one inside them", {
+  # The corner x1 <= 1, x2 <= 1, x1 + x2 >= 1.9: the start derived from the
+  # bounds, (0.8, 0.8) (three constraints on two coordinates: a least-squares
+  # solution), lies outside it; with uncorrelated coordinates the routine
+  # started there finds no room for the first one.
+  D <- rbind(c(1, 0), c(0, 1), c(1, 1))
+  lower <- c(0, 0, 1.9)
+  upper <- c(1, 1, Inf)
+  set.seed(7)
+  expect_error(native_rtmvnorm(matrix(0, 1, 2), diag(2), D, matrix(lower, 1), matrix(upper, 1),
+                               matrix(0, 1, 2), 0),
+               "lower bound must be smaller than upper bound", fixed = TRUE)
+  set.seed(7)
+  x <- rtmvnorm(c(0, 0), diag(2), D, lower, upper, c(0, 0), 0)
+  expect_true(all(D %*% x >= lower & D %*% x <= upper))
+  # The R function starts the chain inside: every draw satisfies the
+  # constraints, and the draws follow the truncated law, whose marginal of x1
+  # is dnorm(x1) (Phi((1 - 0.7 x1) / s) - Phi((1.9 - 1.7 x1) / s)) on
+  # [0.9, 1], s^2 = 2 - 0.7^2, up to its mass.
+  set.seed(7)
+  x <- rtmvnorm(matrix(0, 40000, 2), S2, D, lower, upper, c(0, 0), 10)
+  y <- tcrossprod(x, D)
+  expect_true(all(t(y) >= lower & t(y) <= upper))
+  s <- sqrt(2 - 0.7^2)
+  marginal <- function(t) dnorm(t) * (pnorm((1 - 0.7 * t) / s) - pnorm((1.9 - 1.7 * t) / s))
+  mass <- integrate(marginal, 0.9, 1, rel.tol = 1e-10)$value
+  cdf <- function(q) vapply(pmin(pmax(q, 0.9), 1), function(t)
+    integrate(marginal, 0.9, t, rel.tol = 1e-10)$value / mass, 0)
+  thinned <- x[seq(20, 40000, by = 20), 1]
+  expect_gt(suppressWarnings(ks.test(thinned, cdf))$p.value, 0.001)
+  # Per-row bounds: only the rows whose start lies outside get a new one, and
+  # a start inside is kept as the routine keeps it.
+  set.seed(8)
+  inside <- rtmvnorm(c(0, 0), S2, D, lower, upper, c(0.97, 0.97), 0)
+  set.seed(8)
+  expect_identical(inside, c(native_rtmvnorm(matrix(0, 1, 2), S2, D, matrix(lower, 1),
+                                             matrix(upper, 1), matrix(0.97, 1, 2), 0)))
 })
 
 test_that("a NaN makes two rows different: a chain per row", {
@@ -336,11 +378,12 @@ test_that("failures before any draw leave the stream untouched", {
   expect_identical(stream_state(), before)
 })
 
-test_that("failures after draws leave the stream advanced by those draws", {
+test_that("failures of the routine after draws leave the stream advanced by those draws", {
+  # (The R function refuses these calls before drawing; see test-r-functions.R.)
   # D = 0 in one dimension draws the normals before reading the variance.
   set.seed(12)
-  expect_error(rtmvnorm(matrix(0, 4, 1), matrix(0, 0, 0), matrix(0), matrix(0), matrix(1),
-                        matrix(0), 0), "Mat::operator(): index out of bounds", fixed = TRUE)
+  expect_error(native_rtmvnorm(matrix(0, 4, 1), matrix(0, 0, 0), matrix(0), matrix(0), matrix(1),
+                               matrix(0), 0), "Mat::operator(): index out of bounds", fixed = TRUE)
   after <- runif(1)
   set.seed(12)
   rnorm(4)
@@ -352,7 +395,7 @@ test_that("failures after draws leave the stream advanced by those draws", {
                lower = matrix(c(-1, -1, 0, -2), 2, byrow = TRUE),
                upper = matrix(c(1, 1, 2, 0), 2, byrow = TRUE),
                initial = matrix(c(0, 0, 1, -1), 2, byrow = TRUE), burnin = 2)
-  lib <- gibbs_run(13, function() do.call(rtmvnorm, args))
+  lib <- gibbs_run(13, function() do.call(native_rtmvnorm, args))
   expect_identical(lib$value, "Mat::row(): index out of bounds")
   ref <- gibbs_run(13, function() do.call(gibbs_r_rtmvnorm, modifyList(args, list(mean = args$mean[1:2, ]))))
   expect_identical(lib$next_uniform, ref$next_uniform)
@@ -360,8 +403,8 @@ test_that("failures after draws leave the stream advanced by those draws", {
   # Contradictory constraints on the second coordinate: the first coordinate
   # (no constraint on it) is drawn, then the second finds an empty interval.
   set.seed(14)
-  expect_error(rtmvnorm(matrix(0, 2, 2), diag(2), matrix(c(0, 0, 1, 1), 2), matrix(c(0, 2), 1),
-                        matrix(c(1, 3), 1), matrix(0, 1, 2), 0),
+  expect_error(native_rtmvnorm(matrix(0, 2, 2), diag(2), matrix(c(0, 0, 1, 1), 2), matrix(c(0, 2), 1),
+                               matrix(c(1, 3), 1), matrix(0, 1, 2), 0),
                "lower bound must be smaller than upper bound", fixed = TRUE)
   after <- runif(1)
   set.seed(14)
@@ -371,9 +414,13 @@ test_that("failures after draws leave the stream advanced by those draws", {
 
 test_that("burnin is a count: the R function rejects what the count would wrap", {
   args <- list(matrix(0, 2, 2), S2, diag(2), matrix(-1, 1, 2), matrix(1, 1, 2), matrix(0, 1, 2))
-  for (bad in list(-1, NA_real_, 2^32, c(1, 2), "3")) {
-    expect_error(do.call(rtmvnorm, c(args, list(bad))),
-                 "burnin must be a single number between 0 and 4294967295", fixed = TRUE)
+  cases <- list(list(-1, "`burnin` must be non-negative"),
+                list(NA_real_, "`burnin` must not contain NA or NaN"),
+                list(2^32, "`burnin` must be at most 4294967295"),
+                list(c(1, 2), "`burnin` must be a single number"),
+                list("3", "`burnin` must be a single number"))
+  for (case in cases) {
+    expect_error(do.call(rtmvnorm, c(args, case[1])), case[[2]], fixed = TRUE)
   }
   # The largest count, given to the routine itself, is not wrapped into zero
   # sweeps: the chain runs until it is interrupted.
@@ -396,7 +443,7 @@ test_that("one coordinate with several constraints is refused by the R function"
   before <- stream_state()
   expect_error(rtmvnorm(matrix(0, 3, 1), diag(1), matrix(c(1, 1), 2), matrix(c(0, 2), 1),
                         matrix(c(1, 3), 1), matrix(0.5, 1, 1), 0),
-               "with one column in `mean`, `D` must have one row", fixed = TRUE)
+               "`D` must have one row when `mean` has one column", fixed = TRUE)
   expect_identical(stream_state(), before)
   # One constraint is fine.
   expect_identical(dim(rtmvnorm(matrix(0, 3, 1), diag(1), matrix(1), matrix(0), matrix(1),

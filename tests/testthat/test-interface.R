@@ -1,17 +1,18 @@
 test_that("the registered entry points are exactly the routine table", {
-  # The routine table's 31 rows, the registration of the C-callables, and the
+  # The routine table's 32 rows, the registration of the C-callables, and the
   # entry points of the R functions.
   routines <- getDLLRegisteredRoutines("Morvantiquelax")$.Call
-  expect_length(routines, 36)
-  expect_equal(names(routines)[c(1, 18, 31, 32)],
+  expect_length(routines, 38)
+  expect_equal(names(routines)[c(1, 18, 31, 32, 33)],
                c("_Morvantiquelax_orthogonal_complement_matrix_QK", "_Morvantiquelax_rtnormcpp",
-                 "_Morvantiquelax_sample_variances_normal_gamma",
+                 "_Morvantiquelax_sample_variances_normal_gamma", "_Morvantiquelax_rtnormcpp_sds",
                  "_Morvantiquelax_RcppExport_registerCCallable"))
-  expect_equal(names(routines)[33:36], r_function_entries)
+  expect_equal(names(routines)[34:38], r_function_entries)
   expect_equal(routines[["_Morvantiquelax_rtmvnorm"]]$numParameters, 7)
   # A plain-vector entry draws what its routine's entry point draws.
   for (call in list(list("rtnormcpp", 1:3, 1, 0, 2), list("rig2", 4, 2, 3),
-                    list("rmvnorm1_precision_sampler", c(1, 2), c(2, 2), -0.5))) {
+                    list("rmvnorm1_precision_sampler", c(1, 2), c(2, 2), -0.5),
+                    list("rtnormcpp_sds", 1:3, c(1, 2, 0.5), 0, 2))) {
     args <- call[-1]
     set.seed(5)
     matrix_form <- do.call(.Call, c(list(routines[[paste0("_Morvantiquelax_", call[[1]])]]), args))
@@ -157,7 +158,7 @@ test_that("a C-callable draws from R's stream like its entry point", {
   expect_identical(runif(1), after_direct)
 })
 
-test_that("the validator knows exactly the 31 signatures", {
+test_that("the validator knows exactly the 32 signatures", {
   signatures <- c(
     "arma::mat(*orthogonal_complement_matrix_QK)(const arma::mat&)",
     "arma::rowvec(*normalisation_wz2003_s)(const arma::mat&,const arma::mat&,const arma::mat&,const arma::mat&)",
@@ -189,9 +190,10 @@ test_that("the validator knows exactly the 31 signatures", {
     "Eigen::VectorXd(*sample_next)(const Eigen::VectorXd&,int,const Eigen::MatrixXd&,const Eigen::VectorXd&)",
     "Eigen::MatrixXd(*rtmvnorm_hmc)(int,const Eigen::VectorXd&,const Eigen::MatrixXd&,const Eigen::VectorXd&,const Eigen::MatrixXd&,const Eigen::VectorXd&,int)",
     "Rcpp::List(*sample_variances_horseshoe)(const arma::vec,arma::vec&,double&,arma::vec&,double&)",
-    "Rcpp::List(*sample_variances_normal_gamma)(const arma::vec,arma::vec&,double&,double&,const arma::vec,const double,const double,const bool,const double)"
+    "Rcpp::List(*sample_variances_normal_gamma)(const arma::vec,arma::vec&,double&,double&,const arma::vec,const double,const double,const bool,const double)",
+    "arma::vec(*rtnormcpp_sds)(const arma::vec&,const arma::vec&,const arma::vec&,const arma::vec&)"
   )
-  expect_length(unique(signatures), 31)
+  expect_length(unique(signatures), 32)
   for (s in signatures) expect_identical(client_validate(s), 1L, label = s)
   expect_identical(client_validate("double(*rgig1)(double, double,double)"), 0L)
   expect_identical(client_validate(""), 0L)
@@ -203,7 +205,7 @@ test_that("every routine's C-callable is published under its entry point's name"
   routines <- getDLLRegisteredRoutines("Morvantiquelax")$.Call
   names <- setdiff(names(routines), c("_Morvantiquelax_RcppExport_registerCCallable",
                                       r_function_entries))
-  expect_length(names, 31)
+  expect_length(names, 32)
   for (nm in c(names, "_Morvantiquelax_RcppExport_validate")) {
     expect_true(client_lookup(nm), label = nm)
   }

@@ -114,9 +114,10 @@ test_that("NaN and infinities propagate without an error", {
   expect_true(all(is.nan(z[1:2])))
   # a zero pivot divides by zero
   expect_identical(forward_algorithm(c(0, 1), c(1), c(1, 1))[1], Inf)
-  # the sampler returns NaN rather than failing
+  # the sampler routine returns NaN rather than failing (its R function
+  # refuses the precision: see test-r-functions.R)
   set.seed(3)
-  expect_true(all(is.nan(rmvnorm1_precision_sampler(c(1, 2, 3), c(-1, 5, 5), 2))))
+  expect_true(all(is.nan(native("rmvnorm1_precision_sampler")(c(1, 2, 3), c(-1, 5, 5), 2))))
 })
 
 test_that("sizes that would read outside the arguments are rejected", {

@@ -178,7 +178,7 @@ test_that("the exponential sampler still accepts where a * a overflows", {
   expect_identical(res$seed, stream_state())
 })
 
-test_that("rtnormcpp reports its three failures before any draw", {
+test_that("the rtnormcpp routine reports its three failures before any draw", {
   cases <- list(
     list(list(1:3, 1, c(0, 0), c(1, 1)),
          "lower must be a row vector or have the same number of rows as mean"),
@@ -192,7 +192,7 @@ test_that("rtnormcpp reports its three failures before any draw", {
   set.seed(12)
   before <- stream_state()
   for (case in cases) {
-    err <- tryCatch(do.call(rtnormcpp, case[[1]]), error = identity)
+    err <- tryCatch(do.call(native("rtnormcpp"), case[[1]]), error = identity)
     expect_identical(conditionMessage(err), case[[2]])
   }
   expect_identical(stream_state(), before)
@@ -234,7 +234,7 @@ test_that("the R functions refuse intervals the samplers cannot draw from", {
   # Arguments that are not single numbers still reach the compiled conversion.
   expect_error(norm_rej(c(0, 1), 2), "Expecting a single value: [extent=2].", fixed = TRUE)
   expect_error(exp_rej("1", 2), "[type=character; target=double]", fixed = TRUE)
-  expect_error(rtnormcpp(0, c(1, 2), 0, 1), "Expecting a single value: [extent=2].",
+  expect_error(native("rtnormcpp")(0, c(1, 2), 0, 1), "Expecting a single value: [extent=2].",
                fixed = TRUE)
 })
 
