@@ -56,6 +56,11 @@
   invisible(x)
 }
 
+# Whether `x` is a count in the sense of .check_count, without a message.
+.is_count <- function(x, max = .Machine$integer.max) {
+  is.numeric(x) && length(x) == 1L && isTRUE(x >= 0 && x <= max && x == trunc(x))
+}
+
 # A count: a single non-negative whole number that fits the native int.
 .check_count <- function(x, name, max = .Machine$integer.max) {
   .check_numbers(x, name, len = 1L, finite = TRUE, whole = TRUE, lower = 0)

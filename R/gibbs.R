@@ -16,12 +16,14 @@
 # when the routine's own would lie outside (see .gibbs_start).
 
 rtmvnorm <- function(mean, covariance, D, lower, upper, initial, burnin) {
-  # burnin reaches the native code as a 32-bit unsigned count.
-  .check_count(burnin, "burnin", max = 4294967295)
-  for (name in c("mean", "covariance", "D", "initial")) {
-    .check_numbers(get(name), name, finite = TRUE)
+  if (!.gibbs_numbers_ok(mean, covariance, D, lower, upper, initial, burnin)) {
+    # burnin reaches the native code as a 32-bit unsigned count.
+    .check_count(burnin, "burnin", max = 4294967295)
+    for (name in c("mean", "covariance", "D", "initial")) {
+      .check_numbers(get(name), name, finite = TRUE)
+    }
+    for (name in c("lower", "upper")) .check_numbers(get(name), name)
   }
-  for (name in c("lower", "upper")) .check_numbers(get(name), name)
   one_draw <- is.null(dim(mean))
   coordinate_names <- if (one_draw) names(mean) else colnames(mean)
   mean <- .as_row(mean)
@@ -65,6 +67,18 @@ rtmvnorm <- function(mean, covariance, D, lower, upper, initial, burnin) {
   draws
 }
 
+# The checks of the numbers in one pass for the common case (double
+# arguments, finite where they must be, a whole burnin in range), so that a
+# sampler calling rtmvnorm once per iteration pays little for them; anything
+# else takes the detailed checks, which name the argument at fault.  A sum is
+# finite only when every term is.
+.gibbs_numbers_ok <- function(mean, covariance, D, lower, upper, initial, burnin) {
+  is.double(mean) && is.double(covariance) && is.double(D) && is.double(lower) &&
+    is.double(upper) && is.double(initial) && is.numeric(burnin) && length(burnin) == 1L &&
+    isTRUE(burnin >= 0 && burnin <= 4294967295 && burnin == trunc(burnin)) &&
+    is.finite(sum(mean, covariance, D, initial)) && !anyNA(lower) && !anyNA(upper)
+}
+
 # The shapes: mean N x p, covariance p x p, D m x p, lower and upper R x m
 # with R = 1 or one row per draw, initial R x p (not used with one coordinate).
 .check_gibbs_shapes <- function(mean, covariance, D, lower, upper, initial) {
@@ -99,27 +113,30 @@ rtmvnorm <- function(mean, covariance, D, lower, upper, initial, burnin) {
 # A covariance the Cholesky factorisation takes as it is: symmetric (within
 # rounding; the factorisation reads the upper triangle, which is copied into
 # the lower one, so the draws are those of the matrix given), positive
-# definite, and with a factor L whose reciprocal condition number in the
-# 1-norm is not below 4 times the double precision (the whitening solve with
-# L would find it singular).  Computed exactly, with the inverse of the
-# factor, so that it is never above the matrix library's estimate.
+# definite, and with a factor that the whitening solve does not find
+# singular to working precision (it would take an approximate solution and
+# print a warning).  The compiled test makes the routine's own factorisation
+# and solve, so its decisions are the routine's.
 .check_gibbs_covariance <- function(covariance, p) {
   not_pd <- function() .arg_error("covariance", "be positive definite")
   if (p == 1L) {
     if (!(covariance[1L, 1L] > 0)) not_pd()
     return(covariance)
   }
-  if (!all(covariance == t(covariance))) {
+  if (!is.double(covariance)) storage.mode(covariance) <- "double"
+  status <- .Call(`_Morvantiquelax_rtmvnorm_covariance_status`, covariance)
+  if (status == 1L) {
     if (!isSymmetric(unname(covariance))) .arg_error("covariance", "be symmetric")
     low <- lower.tri(covariance)
     covariance[low] <- t(covariance)[low]
+    status <- .Call(`_Morvantiquelax_rtmvnorm_covariance_status`, covariance)
   }
-  factor <- tryCatch(chol(covariance), error = function(e) NULL)
-  if (is.null(factor)) not_pd()
-  # The factor L is t(factor): its 1-norm is the infinity norm of `factor`.
-  norm_inf <- function(x) max(rowSums(abs(x)))
-  rc <- 1 / (norm_inf(factor) * norm_inf(backsolve(factor, diag(p))))
-  if (!(rc >= 4 * .Machine$double.eps)) {
+  if (status == 2L) not_pd()
+  if (status == 3L) {
+    # The factor L is t(factor): its 1-norm is the infinity norm of `factor`.
+    factor <- chol.default(covariance)
+    norm_inf <- function(x) max(.rowSums(abs(x), p, p))
+    rc <- 1 / (norm_inf(factor) * norm_inf(backsolve(factor, diag(p))))
     .arg_error("covariance", sprintf(paste(
       "be positive definite and not singular to working precision (the reciprocal",
       "condition number of its Cholesky factor is %.2g)"), rc))

@@ -12,10 +12,16 @@
 # messages naming the argument; so is the start: the chain must start inside
 # the constraints, with the tolerance of verify_constraints.
 rtmvnorm_hmc <- function(n, mean, covariance, initial, F, g, burnin) {
-  .check_count(n, "n")
-  .check_count(burnin, "burnin")
-  for (name in c("mean", "covariance", "initial", "F", "g")) {
-    .check_numbers(get(name), name, finite = TRUE)
+  # The common case in one pass, the detailed checks for anything else.
+  if (!(is.double(mean) && is.double(covariance) && is.double(initial) && is.double(F) &&
+        is.double(g) && is.finite(sum(mean)) && is.finite(sum(covariance)) &&
+        is.finite(sum(initial)) && is.finite(sum(F)) && is.finite(sum(g)) &&
+        .is_count(n) && .is_count(burnin))) {
+    .check_count(n, "n")
+    .check_count(burnin, "burnin")
+    for (name in c("mean", "covariance", "initial", "F", "g")) {
+      .check_numbers(get(name), name, finite = TRUE)
+    }
   }
   if (is.null(dim(covariance)) && length(covariance) == 1L) covariance <- as.matrix(covariance)
   F <- .as_row(F)
@@ -28,7 +34,8 @@ rtmvnorm_hmc <- function(n, mean, covariance, initial, F, g, burnin) {
     .arg_error("F", sprintf("be a matrix with length(mean) = %d columns", d))
   }
   if (length(g) != nrow(F)) .arg_error("g", sprintf("have nrow(F) = %d elements", nrow(F)))
-  if (d > 0L && is.null(tryCatch(chol((covariance + t(covariance)) / 2), error = function(e) NULL))) {
+  if (d > 0L && is.null(tryCatch(chol.default((covariance + t(covariance)) / 2),
+                                 error = function(e) NULL))) {
     .arg_error("covariance", "be positive definite")
   }
   if (!verify_constraints(initial, F, g)) {

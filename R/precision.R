@@ -26,6 +26,7 @@ backward_algorithm <- function(chol_diag, chol_offdiag, rhs) {
 rmvnorm1_precision_sampler <- function(location, precision_diag, precision_offdiag) {
   .check_numbers(location, "location", finite = TRUE)
   .check_numbers(precision_diag, "precision_diag", finite = TRUE)
+  if (!length(precision_diag)) .arg_error("precision_diag", "not be empty")
   .check_numbers(precision_offdiag, "precision_offdiag", len = 1L, finite = TRUE)
   if (length(location) != length(precision_diag)) {
     .arg_error("location", sprintf("have the length of `precision_diag` (%d)",
@@ -35,8 +36,10 @@ rmvnorm1_precision_sampler <- function(location, precision_diag, precision_offdi
   draw <- .Call(`_Morvantiquelax_rmvnorm1_precision_sampler_vector`, location, precision_diag,
                 precision_offdiag)
   if (!is.finite(sum(draw)) && !all(is.finite(draw))) {
-    .restore_rng_state(state)
+    # (Every entry point opens R's random number scope, which seeds the
+    # generator if it has no state yet: the state is put back after it.)
     factor <- cholesky_tridiagonal(precision_diag, precision_offdiag)
+    .restore_rng_state(state)
     if (!isTRUE(all(factor$chol_diag > 0))) {
       .args_error(c("precision_diag", "precision_offdiag"),
                   "give a positive definite precision matrix")

@@ -29,21 +29,19 @@
   .check_vector(coefficients, "coefficients")
 }
 
-# The vectors of a result list as plain vectors (the native routines return
-# one-column matrices), named: `first` (the prior variances) by the
-# coefficients, each of `local` by its argument's names or, of the same
-# length, by the coefficients'.
-.plain_result <- function(res, coefficients, first, local) {
-  n <- names(coefficients)
-  dim(res[[first]]) <- NULL
-  names(res[[first]]) <- n
-  for (name in names(local)) {
-    dim(res[[name]]) <- NULL
-    given <- names(local[[name]])
-    if (is.null(given) && length(res[[name]]) == length(coefficients)) given <- n
-    names(res[[name]]) <- given
-  }
-  res
+# A vector of a result list as a plain vector (the native routines return
+# one-column matrices) with the given names; the names of a local vector of
+# the result: those of the vector passed, or else, of the same length, those
+# of the coefficients.
+.plain <- function(x, names) {
+  dim(x) <- NULL
+  if (!is.null(names)) names(x) <- names
+  x
+}
+
+.local_names <- function(given, coefficients) {
+  if (!is.null(names(given))) return(names(given))
+  if (length(given) == length(coefficients)) names(coefficients)
 }
 
 # The checks below in one pass for the common case (plain double vectors of the
@@ -72,7 +70,10 @@ sample_variances_horseshoe <- function(coefficients, theta, zeta, nu, varpi) {
   }
   res <- .Call(`_Morvantiquelax_sample_variances_horseshoe`, coefficients, .fresh(theta), zeta,
                .fresh(nu), varpi)
-  .plain_result(res, coefficients, "V_i", list(theta = theta, nu = nu))
+  res$V_i <- .plain(res$V_i, names(coefficients))
+  res$theta <- .plain(res$theta, .local_names(theta, coefficients))
+  res$nu <- .plain(res$nu, .local_names(nu, coefficients))
+  res
 }
 
 sample_variances_normal_gamma <- function(coefficients, theta_tilde, zeta, NG_a, NG_a_grid,
@@ -91,5 +92,7 @@ sample_variances_normal_gamma <- function(coefficients, theta_tilde, zeta, NG_a,
   .check_numbers(min_share, "min_share", len = 1L, na = TRUE)
   res <- .Call(`_Morvantiquelax_sample_variances_normal_gamma`, coefficients, .fresh(theta_tilde),
                zeta, NG_a, NG_a_grid, zeta_prior_shape, zeta_prior_scale, hyperprior, min_share)
-  .plain_result(res, coefficients, "V_i", list(theta_tilde = theta_tilde))
+  res$V_i <- .plain(res$V_i, names(coefficients))
+  res$theta_tilde <- .plain(res$theta_tilde, .local_names(theta_tilde, coefficients))
+  res
 }

@@ -125,6 +125,7 @@ templates <- list(
   rtnormcpp_checked = function(n) list(rnorm(n), 1, -1, 1),
   rtnormcpp_sds = function(n) list(rnorm(n), rexp(n) + 0.1, rep(-1, n), rep(1, n)),
   rtnormcpp_sds_vector = function(n) list(rnorm(n), rexp(n) + 0.1, -1, 1),
+  rtmvnorm_covariance_status = function(n) list(diag(n)),
   rtmvnorm = function(n) list(matrix(0, 2, n), diag(n), diag(n), matrix(-1, 2, n), matrix(1, 2, n),
                               matrix(0, 1, n), 2),
   validate_dimensions = function(n) list(diag(n), rep(0, n), rep(0, n), diag(n), rep(1, n)),

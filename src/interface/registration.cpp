@@ -430,6 +430,24 @@ SEXP rtnormcpp_checked(SEXP mean, SEXP sd, SEXP lower, SEXP upper) {
   return Routine<rtnormcpp_row>::entry_vector(mean, sd, lower, upper);
 }
 
+// The R function rtmvnorm's test of its covariance: the code of
+// morvantiquelax::gibbs_covariance_status for a square double matrix, -1 for
+// anything else or when the test itself fails.
+SEXP rtmvnorm_covariance_status(SEXP covariance) {
+  if (TYPEOF(covariance) != REALSXP || !Rf_isMatrix(covariance)) return Rf_ScalarInteger(-1);
+  const int* dim = INTEGER(Rf_getAttrib(covariance, R_DimSymbol));
+  if (dim[0] != dim[1]) return Rf_ScalarInteger(-1);
+  int status = -1;
+  try {
+    const arma::mat S(REAL(covariance), static_cast<arma::uword>(dim[0]),
+                      static_cast<arma::uword>(dim[1]), false, true);
+    status = morvantiquelax::gibbs_covariance_status(S);
+  } catch (...) {
+    status = -1;
+  }
+  return Rf_ScalarInteger(status);
+}
+
 // R keeps every native function as DL_FUNC; the cast goes through the
 // generic function type void (*)(void).
 template <typename Fn>
@@ -520,8 +538,8 @@ static const R_CallMethodDef call_entries[] = {
 #undef MORVANTIQUELAX_ROUTINE
     {"_Morvantiquelax_RcppExport_registerCCallable",
      native(&_Morvantiquelax_RcppExport_registerCCallable), 0},
-    // For the R functions: plain-vector results, and rtnormcpp's checks and
-    // draws in one step.
+    // For the R functions: plain-vector results, rtnormcpp's checks and
+    // draws in one step, and rtmvnorm's test of its covariance.
 #define MORVANTIQUELAX_VECTOR_ENTRY(name)                                                    \
   {"_Morvantiquelax_" #name "_vector", native(&Routine<name##_row>::entry_vector), \
    Routine<name##_row>::arity},
@@ -531,6 +549,7 @@ static const R_CallMethodDef call_entries[] = {
     MORVANTIQUELAX_VECTOR_ENTRY(rtnormcpp_sds)
 #undef MORVANTIQUELAX_VECTOR_ENTRY
     {"_Morvantiquelax_rtnormcpp_checked", native(&rtnormcpp_checked), 4},
+    {"_Morvantiquelax_rtmvnorm_covariance_status", native(&rtmvnorm_covariance_status), 1},
     {NULL, NULL, 0}};
 
 // Called from R_init_Morvantiquelax (init.cpp) when R loads the library.

@@ -229,6 +229,69 @@ test_that("a chain per row: different means, shared or per-row bounds", {
   expect_same_draws(modifyList(per_row, list(mean = matrix(0.1, 2, 3))), fun = native_rtmvnorm)
 })
 
+test_that("a covariance symmetric to rounding gives the draws of its upper triangle, silently", {
+  # The factorisation reads the upper triangle; the R function passes it on
+  # mirrored, so nothing is printed and the draws are those of that triangle.
+  S <- S3
+  S[3, 1] <- S[3, 1] * (1 + 1e-14)
+  args <- list(matrix(0.1, 4, 3), S, diag(3), matrix(-1, 1, 3), matrix(2, 1, 3), matrix(0, 1, 3), 3)
+  set.seed(15)
+  console <- capture.output(type = "message", x <- do.call(rtmvnorm, args))
+  expect_identical(console, character())
+  set.seed(15)
+  expect_identical(x, do.call(native_rtmvnorm, modifyList(args, list(S3))))
+  # Rows of bounds beyond the N-th, or fewer than N identical ones, as the
+  # routine takes them.
+  set.seed(16)
+  a <- rtmvnorm(matrix(0.1, 4, 3), S3, diag(3), matrix(-1, 2, 3), matrix(2, 2, 3), matrix(0, 2, 3), 3)
+  set.seed(16)
+  expect_identical(a, rtmvnorm(matrix(0.1, 4, 3), S3, diag(3), matrix(-1, 1, 3), matrix(2, 1, 3),
+                               matrix(0, 1, 3), 3))
+  # No draw asked: an empty result, nothing drawn.
+  set.seed(17)
+  before <- stream_state()
+  expect_identical(rtmvnorm(matrix(0, 0, 3), S3, diag(3), matrix(-1, 1, 3), matrix(2, 1, 3),
+                            matrix(0, 1, 3), 3), matrix(0, 0, 3))
+  expect_identical(stream_state(), before)
+})
+
+test_that("the R function's covariance test makes the routine's own decisions", {
+  # For each covariance: what the routine does with it (an error, a warning
+  # of the matrix library on the console, or neither), against the code the
+  # R function's compiled test gives (0 fine, 2 not positive definite, 3
+  # singular to working precision).
+  status <- function(S) .Call(Morvantiquelax:::`_Morvantiquelax_rtmvnorm_covariance_status`, S)
+  routine <- function(S) {
+    p <- ncol(S)
+    out <- NULL
+    console <- capture.output(type = "message", out <- tryCatch(
+      native_rtmvnorm(matrix(0, 1, p), S, diag(p), matrix(-1, 1, p), matrix(1, 1, p),
+                      matrix(0, 1, p), 0), error = conditionMessage))
+    if (is.character(out)) out else if (length(console)) "warning" else "fine"
+  }
+  band <- diag(40)
+  band[cbind(2:40, 1:39)] <- band[cbind(1:39, 2:40)] <- 0.45
+  cases <- list(
+    list(S2, 0L, "fine"), list(S3, 0L, "fine"), list(band, 0L, "fine"),
+    list(matrix(c(1, 2, 2, 1), 2), 2L, "chol(): decomposition failed"),
+    list(diag(c(1, 0)), 2L, "chol(): decomposition failed"),
+    # factor diagonals 3.2e-16 (reciprocal condition just above the double
+    # precision 2.2e-16) and 3.2e-17 (below it)
+    list(diag(c(1, 1e-31)), 0L, "fine"), list(diag(c(1, 1e-33)), 3L, "warning"),
+    list(diag(c(1, 1e-40)), 3L, "warning"), list(diag(c(1e-40, 1, 1)), 3L, "warning"),
+    # order 40, where the solve may take the factor for a band matrix
+    list(band * outer(c(rep(1, 39), 1e-18), c(rep(1, 39), 1e-18)), 3L, "warning"))
+  for (case in cases) {
+    S <- case[[1]]
+    S <- (S + t(S)) / 2
+    expect_identical(status(S), case[[2]])
+    expect_identical(routine(S), case[[3]])
+  }
+  expect_identical(status(matrix(c(1, 0.5, 0.4, 1), 2)), 1L)
+  expect_identical(status(matrix(1, 2, 3)), -1L)
+  expect_identical(status(1:4), -1L)
+})
+
 test_that("a start outside the constraints is replaced by one inside them", {
   # The corner x1 <= 1, x2 <= 1, x1 + x2 >= 1.9: the start derived from the
   # bounds, (0.8, 0.8) (three constraints on two coordinates: a least-squares

@@ -117,6 +117,55 @@ test_that("vectors are accepted where one row is meant; one draw comes back as a
   }
 })
 
+test_that("results come back as plain vectors, named after the input", {
+  b <- c(ar1 = 0.3, ar2 = -2, const = 1)
+  set.seed(31)
+  hs <- sample_variances_horseshoe(b, c(1, 2, 3), 0.5, c(1, 0.5, 2), 1)
+  for (name in c("V_i", "theta", "nu")) {
+    expect_null(dim(hs[[name]]), label = name)
+    expect_named(hs[[name]], names(b), label = name)
+  }
+  expect_identical(unname(hs$V_i), unname(hs$theta) * hs$zeta)
+  # theta and nu with names of their own (or longer than the coefficients)
+  # keep theirs.
+  set.seed(31)
+  own <- sample_variances_horseshoe(b, c(t1 = 1, t2 = 2, t3 = 3, t4 = 9), 0.5, c(1, 0.5, 2), 1)
+  expect_named(own$theta, c("t1", "t2", "t3", "t4"))
+  expect_named(own$nu, names(b))
+  expect_identical(unname(own$theta[1:3]), unname(hs$theta))
+  # One-column matrices (such as earlier results) are accepted as vectors.
+  set.seed(31)
+  expect_identical(sample_variances_horseshoe(b, matrix(c(1, 2, 3)), 0.5, matrix(c(1, 0.5, 2)), 1),
+                   hs)
+  set.seed(32)
+  ng <- sample_variances_normal_gamma(b, c(1, 2, 3), 0.5, 1, c(0.5, 1, 2), 1, 1, TRUE, 0)
+  for (name in c("V_i", "theta_tilde")) {
+    expect_null(dim(ng[[name]]), label = name)
+    expect_named(ng[[name]], names(b), label = name)
+  }
+  # Unnamed input: unnamed results.
+  set.seed(31)
+  expect_null(names(sample_variances_horseshoe(unname(b), c(1, 2, 3), 0.5, c(1, 0.5, 2), 1)$V_i))
+
+  # The coordinates of the truncated multivariate normal draws.
+  S <- matrix(c(1, 0.5, 0.5, 2), 2)
+  x <- rtmvnorm(c(y = 0, z = 1), S, diag(2), c(-1, -1), c(1, 2), c(0, 0), 2)
+  expect_named(x, c("y", "z"))
+  m <- matrix(0, 3, 2, dimnames = list(NULL, c("y", "z")))
+  expect_identical(colnames(rtmvnorm(m, S, diag(2), c(-1, -1), c(1, 2), c(0, 0), 2)), c("y", "z"))
+  h <- rtmvnorm_hmc(3, c(y = 0, z = 1), S, c(0.5, 1.5), diag(2), c(0, 0), 1)
+  expect_identical(colnames(h), c("y", "z"))
+  # One HMC draw is a 1 x d matrix, as n draws are n x d (the count keeps
+  # the shape, as in rtmvnorm with a one-row matrix mean).
+  set.seed(33)
+  one <- rtmvnorm_hmc(1, c(0, 1), S, c(0.5, 1.5), diag(2), c(0, 0), 1)
+  expect_identical(dim(one), c(1L, 2L))
+  set.seed(33)
+  expect_identical(one, rtmvnorm_hmc(2, c(0, 1), S, c(0.5, 1.5), diag(2), c(0, 0), 1)[1, , drop = FALSE])
+  expect_identical(dim(rtmvnorm(matrix(c(0, 1), 1), S, diag(2), c(-1, -1), c(1, 2), c(0, 0), 2)),
+                   c(1L, 2L))
+})
+
 test_that("rtnormcpp's one-step check and draw matches its checked path, draws and errors alike", {
   # The checked path: the argument checks in R, then the entry points.
   checked <- Morvantiquelax:::.rtnormcpp_checked_in_r
@@ -274,6 +323,8 @@ test_that("arguments are checked before anything is drawn, with messages naming 
             "`location` must contain finite numbers only"),
     refusal(rmvnorm1_precision_sampler(c(1, 1), c(2, -Inf), 0),
             "`precision_diag` must contain finite numbers only"),
+    refusal(rmvnorm1_precision_sampler(numeric(0), numeric(0), 1),
+            "`precision_diag` must not be empty"),
     refusal(rmvnorm1_precision_sampler(c(1, 1), c(2, 2), NA),
             "`precision_offdiag` must not contain NA or NaN"),
     refusal(rmvnorm1_precision_sampler(c(1, 1, 1), c(1, 1, 1), 0.9),
