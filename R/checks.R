@@ -86,11 +86,7 @@
 
 # R's random number state (NULL when no generator has been seeded yet), and
 # the same state put back.
-.rng_state <- function() {
-  if (exists(".Random.seed", envir = globalenv(), inherits = FALSE)) {
-    get(".Random.seed", envir = globalenv(), inherits = FALSE)
-  }
-}
+.rng_state <- function() get0(".Random.seed", envir = globalenv(), inherits = FALSE)
 
 .restore_rng_state <- function(state) {
   if (is.null(state)) {

@@ -32,8 +32,11 @@ rtmvnorm <- function(mean, covariance, D, lower, upper, initial, burnin) {
   upper <- .as_row(upper)
   initial <- .as_row(initial)
   if (is.null(dim(covariance)) && length(covariance) == 1L) covariance <- as.matrix(covariance)
-  for (name in c("mean", "covariance", "D", "lower", "upper", "initial")) {
-    if (length(dim(get(name))) != 2L) .arg_error(name, "be a vector or a matrix")
+  if (length(dim(mean)) != 2L || length(dim(covariance)) != 2L || length(dim(D)) != 2L ||
+      length(dim(lower)) != 2L || length(dim(upper)) != 2L || length(dim(initial)) != 2L) {
+    for (name in c("mean", "covariance", "D", "lower", "upper", "initial")) {
+      if (length(dim(get(name))) != 2L) .arg_error(name, "be a vector or a matrix")
+    }
   }
   N <- nrow(mean)
   p <- ncol(mean)
@@ -48,10 +51,12 @@ rtmvnorm <- function(mean, covariance, D, lower, upper, initial, burnin) {
     }
   } else if (N > 0L) {
     start <- .gibbs_start(D, lower, upper, initial, N)
-    D <- start$D
-    lower <- start$lower
-    upper <- start$upper
-    initial <- start$initial
+    if (!is.null(start)) {
+      D <- start$D
+      lower <- start$lower
+      upper <- start$upper
+      initial <- start$initial
+    }
   }
   draws <- if (N == 0L) {
     matrix(0, 0L, p)
@@ -82,20 +87,24 @@ rtmvnorm <- function(mean, covariance, D, lower, upper, initial, burnin) {
 # The shapes: mean N x p, covariance p x p, D m x p, lower and upper R x m
 # with R = 1 or one row per draw, initial R x p (not used with one coordinate).
 .check_gibbs_shapes <- function(mean, covariance, D, lower, upper, initial) {
-  N <- nrow(mean)
-  p <- ncol(mean)
-  if (nrow(covariance) != p || ncol(covariance) != p) {
+  N <- dim(mean)[1L]
+  p <- dim(mean)[2L]
+  dc <- dim(covariance)
+  dD <- dim(D)
+  dl <- dim(lower)
+  di <- dim(initial)
+  if (dc[1L] != p || dc[2L] != p) {
     .arg_error("covariance", sprintf("be a %d x %d matrix (ncol(mean) = %d)", p, p, p))
   }
-  if (ncol(D) != p) .arg_error("D", sprintf("have ncol(mean) = %d columns", p))
-  m <- nrow(D)
+  if (dD[2L] != p) .arg_error("D", sprintf("have ncol(mean) = %d columns", p))
+  m <- dD[1L]
   if (p == 1L && m != 1L) {
     .arg_error("D", paste("have one row when `mean` has one column: combine the constraints",
                           "into a single interval for that coordinate"))
   }
-  if (ncol(lower) != m) .arg_error("lower", sprintf("have nrow(D) = %d columns", m))
-  R <- nrow(lower)
-  if (!identical(dim(upper), dim(lower))) {
+  if (dl[2L] != m) .arg_error("lower", sprintf("have nrow(D) = %d columns", m))
+  R <- dl[1L]
+  if (!identical(dim(upper), dl)) {
     .arg_error("upper", sprintf("have the shape of `lower` (%d x %d)", R, m))
   }
   # One coordinate: exactly 1 or N rows of bounds; more: 1 or at least N
@@ -104,7 +113,7 @@ rtmvnorm <- function(mean, covariance, D, lower, upper, initial, burnin) {
   if (!(R == 1L || R == N || (p > 1L && (R > N || .one_chain(mean, lower, upper))))) {
     .arg_error("lower", sprintf("have 1 or nrow(mean) = %d rows", N))
   }
-  if (p > 1L && (nrow(initial) != R || ncol(initial) != p)) {
+  if (p > 1L && (di[1L] != R || di[2L] != p)) {
     .arg_error("initial", sprintf("have nrow(lower) x ncol(mean) = %d x %d entries", R, p))
   }
   invisible()
@@ -154,16 +163,15 @@ rtmvnorm <- function(mean, covariance, D, lower, upper, initial, burnin) {
 # lie outside in a row that is used, a start inside is found here instead:
 # the centre of the largest ball inside that row's constraints, from a linear
 # programme.  If there is no such ball the constraints admit no point and
-# the call is refused.  The arguments for the native routine are returned:
-# unchanged when its own start lies inside (its draws as ever), otherwise
-# with the rows that are used, the constraints whose row of D is not zero
+# the call is refused.  Returns NULL when the routine's own start lies
+# inside (its draws as ever), otherwise the arguments for it: the rows that
+# are used, the constraints whose row of D is not zero
 # (a zero row constrains nothing: the sweep skips it, as the one-coordinate
 # draws skip D = 0), and a start that lies 1e-8 inside every constraint.
 .gibbs_start <- function(D, lower, upper, initial, N) {
-  unchanged <- list(D = D, lower = lower, upper = upper, initial = initial)
   margin <- 1e-8
   V <- tcrossprod(initial, D)
-  if (all(lower + margin <= V & V <= upper - margin)) return(unchanged)
+  if (all(lower + margin <= V & V <= upper - margin)) return(NULL)
   lo_finite <- is.finite(lower)
   up_finite <- is.finite(upper)
   target <- ifelse(lo_finite & up_finite, (lower + upper) * 0.5,
@@ -178,7 +186,7 @@ rtmvnorm <- function(mean, covariance, D, lower, upper, initial, burnin) {
   upper <- upper[rows, active, drop = FALSE]
   X0 <- X0[rows, , drop = FALSE]
   V0 <- V0[rows, active, drop = FALSE]
-  if (all(lower < V0 & V0 < upper)) return(unchanged)
+  if (all(lower < V0 & V0 < upper)) return(NULL)
   for (i in seq_along(rows)) {
     v <- V0[i, ]
     if (all(lower[i, ] + 2 * margin <= v & v <= upper[i, ] - 2 * margin)) next

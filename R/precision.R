@@ -24,13 +24,20 @@ backward_algorithm <- function(chol_diag, chol_offdiag, rhs) {
 # refused and R's random number state put back as it was, so that nothing
 # has been drawn.
 rmvnorm1_precision_sampler <- function(location, precision_diag, precision_offdiag) {
-  .check_numbers(location, "location", finite = TRUE)
-  .check_numbers(precision_diag, "precision_diag", finite = TRUE)
-  if (!length(precision_diag)) .arg_error("precision_diag", "not be empty")
-  .check_numbers(precision_offdiag, "precision_offdiag", len = 1L, finite = TRUE)
-  if (length(location) != length(precision_diag)) {
-    .arg_error("location", sprintf("have the length of `precision_diag` (%d)",
-                                   length(precision_diag)))
+  # The common case in one pass (a sum is finite only when every term is),
+  # the detailed checks for anything else.
+  if (!(is.double(location) && is.double(precision_diag) && is.double(precision_offdiag) &&
+        length(precision_offdiag) == 1L && length(precision_diag) > 0L &&
+        length(location) == length(precision_diag) &&
+        is.finite(sum(location, precision_diag, precision_offdiag)))) {
+    .check_numbers(location, "location", finite = TRUE)
+    .check_numbers(precision_diag, "precision_diag", finite = TRUE)
+    if (!length(precision_diag)) .arg_error("precision_diag", "not be empty")
+    .check_numbers(precision_offdiag, "precision_offdiag", len = 1L, finite = TRUE)
+    if (length(location) != length(precision_diag)) {
+      .arg_error("location", sprintf("have the length of `precision_diag` (%d)",
+                                     length(precision_diag)))
+    }
   }
   state <- .rng_state()
   draw <- .Call(`_Morvantiquelax_rmvnorm1_precision_sampler_vector`, location, precision_diag,

@@ -29,16 +29,8 @@
   .check_vector(coefficients, "coefficients")
 }
 
-# A vector of a result list as a plain vector (the native routines return
-# one-column matrices) with the given names; the names of a local vector of
-# the result: those of the vector passed, or else, of the same length, those
-# of the coefficients.
-.plain <- function(x, names) {
-  dim(x) <- NULL
-  if (!is.null(names)) names(x) <- names
-  x
-}
-
+# The names of a local vector of the result: those of the vector passed, or
+# else, of the same length, those of the coefficients.
 .local_names <- function(given, coefficients) {
   if (!is.null(names(given))) return(names(given))
   if (length(given) == length(coefficients)) names(coefficients)
@@ -54,8 +46,7 @@
     is.null(dim(coefficients)) && is.null(dim(theta)) && is.null(dim(nu)) &&
     length(theta) == n && length(nu) == n &&
     is.double(zeta) && length(zeta) == 1L && is.double(varpi) && length(varpi) == 1L &&
-    is.finite(sum(coefficients)) && is.finite(sum(theta)) && is.finite(sum(nu)) &&
-    is.finite(zeta) && is.finite(varpi) && zeta > 0 && varpi > 0 &&
+    is.finite(sum(coefficients, theta, nu, zeta, varpi)) && zeta > 0 && varpi > 0 &&
     (n == 0L || (min(nu) > 0 && min(theta) > 0))
 }
 
@@ -70,9 +61,15 @@ sample_variances_horseshoe <- function(coefficients, theta, zeta, nu, varpi) {
   }
   res <- .Call(`_Morvantiquelax_sample_variances_horseshoe`, coefficients, .fresh(theta), zeta,
                .fresh(nu), varpi)
-  res$V_i <- .plain(res$V_i, names(coefficients))
-  res$theta <- .plain(res$theta, .local_names(theta, coefficients))
-  res$nu <- .plain(res$nu, .local_names(nu, coefficients))
+  # Plain vectors (the routine returns one-column matrices), named.
+  dim(res$V_i) <- NULL
+  dim(res$theta) <- NULL
+  dim(res$nu) <- NULL
+  if (!(is.null(names(coefficients)) && is.null(names(theta)) && is.null(names(nu)))) {
+    names(res$V_i) <- names(coefficients)
+    names(res$theta) <- .local_names(theta, coefficients)
+    names(res$nu) <- .local_names(nu, coefficients)
+  }
   res
 }
 
@@ -92,7 +89,11 @@ sample_variances_normal_gamma <- function(coefficients, theta_tilde, zeta, NG_a,
   .check_numbers(min_share, "min_share", len = 1L, na = TRUE)
   res <- .Call(`_Morvantiquelax_sample_variances_normal_gamma`, coefficients, .fresh(theta_tilde),
                zeta, NG_a, NG_a_grid, zeta_prior_shape, zeta_prior_scale, hyperprior, min_share)
-  res$V_i <- .plain(res$V_i, names(coefficients))
-  res$theta_tilde <- .plain(res$theta_tilde, .local_names(theta_tilde, coefficients))
+  dim(res$V_i) <- NULL
+  dim(res$theta_tilde) <- NULL
+  if (!(is.null(names(coefficients)) && is.null(names(theta_tilde)))) {
+    names(res$V_i) <- names(coefficients)
+    names(res$theta_tilde) <- .local_names(theta_tilde, coefficients)
+  }
   res
 }
