@@ -141,131 +141,19 @@ rtnormcpp <- function(mean, sd, lower, upper) {
 
 # ---- density and distribution function ------------------------------------------
 #
-# On the standard scale, with phi and Q the standard normal density and upper
-# tail, the mass of an interval [lo, hi] is written Z = phi(A) K, A the
-# anchor: the endpoint nearest zero when the interval lies on one side of
-# zero, 0 when it contains zero.  Ratios of masses and densities then only
-# need phi(x) / phi(A) = exp(-(x - A)(x + A) / 2), with x - A taken from the
-# original scale, and log K, which neither underflows nor cancels:
-#   * one side, anchor c = |A| >= 0 and width w: K = int_0^w exp(-c t - t^2/2) dt.
-#     With delta = w (c + w / 2) (the drop of the exponent over the interval)
-#     at most 1 the integrand is smooth and 12-point Gauss-Legendre quadrature
-#     gives it to rounding (10 points already do); otherwise K = M(c) - exp(-delta) M(c + w), M the Mills
-#     ratio Q / phi, a difference of two terms of which the second is below
-#     e^-1 times the first.
-#   * containing zero: K = Z / phi(0), from P(|N(0, 1)| <= |a|) and
-#     P(|N(0, 1)| <= b) (chi-square with one degree of freedom), which add
-#     without cancelling.
+# The values are computed in compiled code (src/univariate/
+# truncated_normal_density.cpp), accurate in log space far in the tails; the
+# R functions check and recycle the arguments as dnorm does: to the length of
+# the longest, the result taking the attributes of the first argument of that
+# length.
 
-# Nodes and weights of 12-point Gauss-Legendre quadrature on [0, 1]
-# (Golub and Welsch: the eigenvalues of the Jacobi matrix, the squared first
-# components of its eigenvectors).
-.gauss_legendre <- local({
-  k <- 12L
-  i <- seq_len(k - 1L)
-  b <- i / sqrt(4 * i^2 - 1)
-  J <- matrix(0, k, k)
-  J[cbind(i, i + 1L)] <- b
-  J[cbind(i + 1L, i)] <- b
-  e <- eigen(J, symmetric = TRUE)
-  list(x = (e$values + 1) / 2, w = e$vectors[1L, ]^2)
-})
-
-# log int_{lo}^{lo + w} f(t) dt by the quadrature, row by row: `t0` the left
-# ends, `w` the widths, `f` vectorised over a matrix of points.
-.log_quadrature <- function(t0, w, f) {
-  t <- t0 + outer(w, .gauss_legendre$x)
-  log(w) + log(drop(f(t) %*% .gauss_legendre$w))
-}
-
-# log M(x) for x >= 0, M(x) = Q(x) / phi(x) the Mills ratio: from R's tail
-# probability below 3 (where the cancellation costs at most a few units of
-# rounding), from its continued fraction M(x) = 1 / (x + 1 / (x + 2 / (x + ...)))
-# with 40 terms above (converged to rounding there).
-.log_mills <- function(x) {
-  out <- numeric(length(x))
-  small <- x < 3
-  xs <- x[small]
-  out[small] <- pnorm(xs, lower.tail = FALSE, log.p = TRUE) - dnorm(xs, log = TRUE)
-  xl <- x[!small]
-  t <- xl
-  for (k in 40:1) t <- xl + k / t
-  out[!small] <- -log(t)
-  out
-}
-
-# log K of the standardised intervals [lo, hi] (lo < hi, no NA) of widths w
-# (hi - lo, from the original scale), and the side of zero each lies on:
-# 1 (anchor lo), -1 (anchor hi), 0 (contains zero, anchor 0).
-.tnorm_log_mass <- function(lo, hi, w) {
-  side <- rep.int(0L, length(lo))
-  side[lo >= 0] <- 1L
-  side[hi <= 0] <- -1L
-  logK <- numeric(length(lo))
-  one <- side != 0L
-  if (any(one)) {
-    c <- lo[one]
-    flip <- side[one] == -1L
-    c[flip] <- -hi[one][flip]
-    wo <- w[one]
-    delta <- wo * (c + wo / 2)
-    lk <- numeric(length(c))
-    near <- delta <= 1
-    if (any(near)) {
-      cn <- c[near]
-      lk[near] <- .log_quadrature(0, wo[near], function(t) exp(-(cn * t + t * t / 2)))
-    }
-    if (any(!near)) {
-      cf <- c[!near]
-      m_lo <- .log_mills(cf)
-      m_hi <- .log_mills(cf + wo[!near])
-      lk[!near] <- m_lo + log1p(-exp(-delta[!near] + m_hi - m_lo))
-    }
-    logK[one] <- lk
-  }
-  two <- !one
-  if (any(two)) {
-    a <- lo[two]
-    b <- hi[two]
-    wt <- w[two]
-    # P(a <= Z <= b) = (P(|Z| <= |a|) + P(|Z| <= b)) / 2, two positive terms;
-    # within 1e-10 of zero, where a^2 or b^2 could underflow, K is the width
-    # itself (to a relative 1e-20).
-    tiny <- pmax(-a, b) < 1e-10
-    lk <- log((pchisq(a * a, 1) + pchisq(b * b, 1)) / 2) + 0.5 * log(2 * pi)
-    lk[tiny] <- log(wt[tiny])
-    logK[two] <- lk
-  }
-  list(side = side, logK = logK)
-}
-
-# The anchors of masses on the original scale (E) and the standard scale (A).
-.anchor <- function(side, lower, upper, mean, lo, hi) {
-  n <- length(side)
-  E <- rep_len(mean, n)
-  A <- numeric(n)
-  right <- side == 1L
-  left <- side == -1L
-  E[right] <- rep_len(lower, n)[right]
-  E[left] <- rep_len(upper, n)[left]
-  A[right] <- rep_len(lo, n)[right]
-  A[left] <- rep_len(hi, n)[left]
-  list(E = E, A = A)
-}
-
-# The arguments recycled to n, and the attributes of the result: those of the
-# first argument of length n, as R's dnorm takes them.
+# The arguments as double vectors of length 1 or n, and those attributes.
 .recycled <- function(args, n) {
   source <- args[[which(lengths(args) == n)[1L]]]
-  list(args = lapply(args, function(a) rep_len(as.double(a), n)), attributes = attributes(source))
-}
-
-# log(1 - exp(x)) for x <= 0, accurate on both sides of log(1/2).
-.log1mexp <- function(x) {
-  near <- x > -log(2)
-  out <- log1p(-exp(x))
-  out[near] <- log(-expm1(x[near]))
-  out
+  args <- lapply(args, function(a) {
+    if (length(a) == n || length(a) == 1L) as.double(a) else rep_len(as.double(a), n)
+  })
+  list(args = args, attributes = attributes(source))
 }
 
 dtnorm <- function(x, mean = 0, sd = 1, lower = -Inf, upper = Inf, log = FALSE) {
@@ -274,28 +162,10 @@ dtnorm <- function(x, mean = 0, sd = 1, lower = -Inf, upper = Inf, log = FALSE) 
   .check_flag(log, "log")
   n <- if (length(x) == 0L) 0L else max(n, length(x)) * (n > 0L)
   if (n == 0L) return(numeric(0))
-  r <- .recycled(list(x = x, mean = mean, sd = sd, lower = lower, upper = upper), n)
-  v <- r$args
-  out <- rep(-Inf, n)
-  out[is.na(v$x)] <- v$x[is.na(v$x)]
-  inside <- which(v$x >= v$lower & v$x <= v$upper)
-  if (length(inside)) {
-    xi <- v$x[inside]
-    # One law for all (the common call): its mass once.
-    one <- length(mean) == 1L && length(sd) == 1L && length(lower) == 1L && length(upper) == 1L
-    pick <- if (one) 1L else inside
-    mu <- v$mean[pick]
-    s <- v$sd[pick]
-    L <- v$lower[pick]
-    U <- v$upper[pick]
-    lo <- (L - mu) / s
-    hi <- (U - mu) / s
-    mass <- .tnorm_log_mass(lo, hi, (U - L) / s)
-    anchor <- .anchor(mass$side, L, U, mu, lo, hi)
-    # log phi(z) - log phi(A) - log K - log sd
-    out[inside] <- -((xi - anchor$E) / s) * ((xi - mu) / s + anchor$A) / 2 - mass$logK - base::log(s)
-  }
-  if (!log) out <- exp(out)
+  r <- .recycled(list(x, mean, sd, lower, upper), n)
+  a <- r$args
+  out <- .Call(`_Morvantiquelax_dtnorm_values`, a[[1L]], a[[2L]], a[[3L]], a[[4L]], a[[5L]], n,
+               log)
   attributes(out) <- r$attributes
   out
 }
@@ -308,58 +178,10 @@ ptnorm <- function(q, mean = 0, sd = 1, lower = -Inf, upper = Inf, lower.tail = 
   .check_flag(log.p, "log.p")
   n <- if (length(q) == 0L) 0L else max(n, length(q)) * (n > 0L)
   if (n == 0L) return(numeric(0))
-  r <- .recycled(list(q = q, mean = mean, sd = sd, lower = lower, upper = upper), n)
-  v <- r$args
-  # log P(X <= q) and log P(X > q), each computed directly where it is the
-  # smaller one, the other as its complement.
-  low <- rep(NA_real_, n)
-  up <- rep(NA_real_, n)
-  below <- which(v$q <= v$lower)
-  above <- which(v$q >= v$upper)
-  low[below] <- -Inf
-  up[below] <- 0
-  low[above] <- 0
-  up[above] <- -Inf
-  inside <- which(v$q > v$lower & v$q < v$upper)
-  if (length(inside)) {
-    qi <- v$q[inside]
-    k <- length(inside)
-    # One law for all (the common call): its mass once.
-    one <- length(mean) == 1L && length(sd) == 1L && length(lower) == 1L && length(upper) == 1L
-    pick <- if (one) 1L else inside
-    mu <- v$mean[pick]
-    s <- v$sd[pick]
-    L <- v$lower[pick]
-    U <- v$upper[pick]
-    lo <- (L - mu) / s
-    hi <- (U - mu) / s
-    zq <- (qi - mu) / s
-    total <- .tnorm_log_mass(lo, hi, (U - L) / s)
-    a_total <- .anchor(total$side, L, U, mu, lo, hi)
-    # log of a part's mass over the total's, from their anchors and log K.
-    log_share <- function(from, to, From, To, width) {
-      part <- .tnorm_log_mass(rep_len(from, k), rep_len(to, k), width)
-      a_part <- .anchor(part$side, From, To, mu, from, to)
-      -((a_part$E - a_total$E) / s) * (a_part$A + a_total$A) / 2 + part$logK - total$logK
-    }
-    l <- log_share(lo, zq, L, qi, (qi - L) / s)
-    u <- log_share(zq, hi, qi, U, (U - qi) / s)
-    # Rounding can push a share a hair above 1; the smaller of the two is
-    # the accurate one, the other its complement.
-    l <- pmin(l, 0)
-    u <- pmin(u, 0)
-    low_smaller <- l <= u
-    lc <- l
-    uc <- u
-    lc[!low_smaller] <- .log1mexp(u[!low_smaller])
-    uc[low_smaller] <- .log1mexp(l[low_smaller])
-    low[inside] <- lc
-    up[inside] <- uc
-  }
-  out <- if (lower.tail) low else up
-  nan <- is.na(v$q)
-  out[nan] <- v$q[nan]
-  if (!log.p) out <- exp(out)
+  r <- .recycled(list(q, mean, sd, lower, upper), n)
+  a <- r$args
+  out <- .Call(`_Morvantiquelax_ptnorm_values`, a[[1L]], a[[2L]], a[[3L]], a[[4L]], a[[5L]], n,
+               lower.tail, log.p)
   attributes(out) <- r$attributes
   out
 }

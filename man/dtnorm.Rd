@@ -40,10 +40,11 @@ ptnorm(q, mean = 0, sd = 1, lower = -Inf, upper = Inf, lower.tail = TRUE,
   Both are computed in log space from the end of the interval nearest to the
   mean: with \eqn{c}{c} the standardised end nearest to zero, the mass is
   \eqn{\phi(c) K}{phi(c) K}, where \eqn{K}{K} comes from the Mills ratio
-  \eqn{Q(c)/\phi(c)}{Q(c) / phi(c)} (a continued fraction beyond 3, R's tail
+  \eqn{Q(c)/\phi(c)}{Q(c) / phi(c)} (a continued fraction from 10 on, R's tail
   probability below) or, for intervals too short for a difference of two Mills
   ratios, from Gauss-Legendre quadrature; an interval containing the mean
-  uses R's chi-square distribution. So neither the density nor the
+  adds the central probabilities of its two sides. The values are computed
+  in compiled code, one law's mass once for all elements that share it. So neither the density nor the
   probabilities underflow or lose their digits where the mass of the interval
   is below the smallest double (a bound 40 or 1000 standard deviations from
   the mean), and \code{log.p = TRUE} gives the logarithm of tail

@@ -126,6 +126,8 @@ templates <- list(
   rtnormcpp_sds = function(n) list(rnorm(n), rexp(n) + 0.1, rep(-1, n), rep(1, n)),
   rtnormcpp_sds_vector = function(n) list(rnorm(n), rexp(n) + 0.1, -1, 1),
   rtmvnorm_covariance_status = function(n) list(diag(n)),
+  dtnorm_values = function(n) list(rnorm(n), 0, 1, -1, 2, n, FALSE),
+  ptnorm_values = function(n) list(rnorm(n), 0, 1, -1, 2, n, TRUE, FALSE),
   rtmvnorm = function(n) list(matrix(0, 2, n), diag(n), diag(n), matrix(-1, 2, n), matrix(1, 2, n),
                               matrix(0, 1, n), 2),
   validate_dimensions = function(n) list(diag(n), rep(0, n), rep(0, n), diag(n), rep(1, n)),

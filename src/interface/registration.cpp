@@ -448,6 +448,32 @@ SEXP rtmvnorm_covariance_status(SEXP covariance) {
   return Rf_ScalarInteger(status);
 }
 
+// The R functions dtnorm and ptnorm, after their checks: double vectors of
+// length 1 or n, the flags as logicals; a double vector of length n.
+morvantiquelax::tnorm_arguments tnorm_arguments_of(SEXP x, SEXP mean, SEXP sd, SEXP lower,
+                                                   SEXP upper) {
+  return {REAL(x),    REAL(mean),    REAL(sd),    REAL(lower),    REAL(upper),
+          XLENGTH(x), XLENGTH(mean), XLENGTH(sd), XLENGTH(lower), XLENGTH(upper)};
+}
+
+SEXP dtnorm_values(SEXP x, SEXP mean, SEXP sd, SEXP lower, SEXP upper, SEXP n, SEXP log_density) {
+  SEXP out = PROTECT(Rf_allocVector(REALSXP, static_cast<R_xlen_t>(Rf_asReal(n))));
+  morvantiquelax::dtnorm_fill(tnorm_arguments_of(x, mean, sd, lower, upper),
+                              Rf_asLogical(log_density) == 1, REAL(out), XLENGTH(out));
+  UNPROTECT(1);
+  return out;
+}
+
+SEXP ptnorm_values(SEXP q, SEXP mean, SEXP sd, SEXP lower, SEXP upper, SEXP n, SEXP lower_tail,
+                   SEXP log_p) {
+  SEXP out = PROTECT(Rf_allocVector(REALSXP, static_cast<R_xlen_t>(Rf_asReal(n))));
+  morvantiquelax::ptnorm_fill(tnorm_arguments_of(q, mean, sd, lower, upper),
+                              Rf_asLogical(lower_tail) == 1, Rf_asLogical(log_p) == 1, REAL(out),
+                              XLENGTH(out));
+  UNPROTECT(1);
+  return out;
+}
+
 // R keeps every native function as DL_FUNC; the cast goes through the
 // generic function type void (*)(void).
 template <typename Fn>
@@ -539,7 +565,8 @@ static const R_CallMethodDef call_entries[] = {
     {"_Morvantiquelax_RcppExport_registerCCallable",
      native(&_Morvantiquelax_RcppExport_registerCCallable), 0},
     // For the R functions: plain-vector results, rtnormcpp's checks and
-    // draws in one step, and rtmvnorm's test of its covariance.
+    // draws in one step, rtmvnorm's test of its covariance, and the values
+    // of dtnorm and ptnorm.
 #define MORVANTIQUELAX_VECTOR_ENTRY(name)                                                    \
   {"_Morvantiquelax_" #name "_vector", native(&Routine<name##_row>::entry_vector), \
    Routine<name##_row>::arity},
@@ -550,6 +577,8 @@ static const R_CallMethodDef call_entries[] = {
 #undef MORVANTIQUELAX_VECTOR_ENTRY
     {"_Morvantiquelax_rtnormcpp_checked", native(&rtnormcpp_checked), 4},
     {"_Morvantiquelax_rtmvnorm_covariance_status", native(&rtmvnorm_covariance_status), 1},
+    {"_Morvantiquelax_dtnorm_values", native(&dtnorm_values), 7},
+    {"_Morvantiquelax_ptnorm_values", native(&ptnorm_values), 8},
     {NULL, NULL, 0}};
 
 // Called from R_init_Morvantiquelax (init.cpp) when R loads the library.

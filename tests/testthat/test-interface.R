@@ -2,12 +2,12 @@ test_that("the registered entry points are exactly the routine table", {
   # The routine table's 32 rows, the registration of the C-callables, and the
   # entry points of the R functions.
   routines <- getDLLRegisteredRoutines("Morvantiquelax")$.Call
-  expect_length(routines, 39)
+  expect_length(routines, 41)
   expect_equal(names(routines)[c(1, 18, 31, 32, 33)],
                c("_Morvantiquelax_orthogonal_complement_matrix_QK", "_Morvantiquelax_rtnormcpp",
                  "_Morvantiquelax_sample_variances_normal_gamma", "_Morvantiquelax_rtnormcpp_sds",
                  "_Morvantiquelax_RcppExport_registerCCallable"))
-  expect_equal(names(routines)[34:39], r_function_entries)
+  expect_equal(names(routines)[34:41], r_function_entries)
   expect_equal(routines[["_Morvantiquelax_rtmvnorm"]]$numParameters, 7)
   # A plain-vector entry draws what its routine's entry point draws.
   for (call in list(list("rtnormcpp", 1:3, 1, 0, 2), list("rig2", 4, 2, 3),
