@@ -35,7 +35,7 @@
     .arg_error(name, if (single) "be a single number" else sprintf("have length %d", len))
   }
   if (!is.null(min_len) && length(x) < min_len) {
-    .arg_error(name, sprintf("have at least %d elements", min_len))
+    .arg_error(name, if (min_len == 1) "not be empty" else sprintf("have at least %d elements", min_len))
   }
   if (!na && anyNA(x)) .arg_error(name, "not contain NA or NaN")
   if (finite && any(is.infinite(x))) .arg_error(name, "contain finite numbers only")

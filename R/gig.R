@@ -4,8 +4,146 @@ univar_rgig_newapproach1 <- function(lambda, lambda0, omega, alpha) {
   .Call(`_Morvantiquelax_univar_rgig_newapproach1`, lambda, lambda0, omega, alpha)
 }
 
-rgig1 <- function(lambda, chi, psi) {
-  .Call(`_Morvantiquelax_rgig1`, lambda, chi, psi)
+# The checks shared by rgig1 and dgig: lambda, chi and psi finite, chi and
+# psi non-negative, and each recycled triple a proper law.  `m` is the number
+# of triples used.
+.check_gig <- function(lambda, chi, psi, m) {
+  .check_numbers(lambda, "lambda", min_len = 1L, finite = TRUE)
+  .check_numbers(chi, "chi", min_len = 1L, finite = TRUE, lower = 0)
+  .check_numbers(psi, "psi", min_len = 1L, finite = TRUE, lower = 0)
+  if (m > 0) {
+    if (length(lambda) > 1L || length(chi) > 1L || length(psi) > 1L) {
+      lambda <- rep_len(lambda, m)
+      chi <- rep_len(chi, m)
+      psi <- rep_len(psi, m)
+    }
+    if (any(chi == 0 & psi == 0)) {
+      .arg_error("chi", "be positive where `psi` is 0 (chi = psi = 0 is not a proper law)")
+    }
+    if (any(psi == 0 & lambda >= 0)) {
+      .arg_error("psi", "be positive where `lambda` >= 0 (psi = 0 needs lambda < 0)")
+    }
+  }
+  invisible(NULL)
+}
+
+rgig1 <- function(lambda, chi, psi, n = 1) {
+  # Plain valid arguments are checked and drawn in one native step; for
+  # anything else it returns NULL, drawing nothing, and the checks below run.
+  out <- .Call(`_Morvantiquelax_rgig_n_checked`, n, lambda, chi, psi)
+  if (!is.null(out)) return(out)
+  if (length(n) > 1L) n <- length(n)  # as rnorm
+  .check_count(n, "n")
+  .check_gig(lambda, chi, psi, n)
+  .Call(`_Morvantiquelax_rgig_n_vector`, as.integer(n), lambda, chi, psi)
+}
+
+# log K_nu(x) for nu >= 0, x > 0, and the log-scale pieces of the GIG law.
+# u = log(Y), Y ~ GIG(nu, x, x), has density proportional to
+# exp(nu u - x cosh u), mode t = asinh(nu / x); relative to the mode,
+#   g(s) = nu s - x (cosh(t + s) - cosh t)
+#        = -nu (sinh s - s) - 2 q sinh(s / 2)^2,  q = x cosh t = sqrt(nu^2 + x^2),
+# without cancellation near the mode.  K_nu(x) = exp(nu t - q) I / 2 with
+# I the integral of exp(g(s)).
+.gig_g <- function(s, nu, x, t, q) {
+  near <- abs(s) < 1
+  out <- numeric(length(s))
+  sn <- s[near]
+  smi <- ifelse(abs(sn) < 0.5,
+                sn^3 / 6 * (1 + sn^2 / 20 * (1 + sn^2 / 42 * (1 + sn^2 / 72 * (1 + sn^2 / 110)))),
+                sinh(sn) - sn)
+  sh <- sinh(sn / 2)
+  out[near] <- -nu * smi - 2 * ((q * sh) * sh)  # q up to 1.8e308
+  sf <- s[!near]
+  u <- t + sf
+  lh <- log(x) - log(2)
+  out[!near] <- nu * sf - (exp(lh + u) + exp(lh - u) - q)
+  out[is.nan(out)] <- -Inf
+  out
+}
+
+# log of the integral of exp(g(s)) by the trapezoidal rule, which converges
+# geometrically for this analytic, fast-decaying integrand: a step of 0.3
+# standard deviations (at most 0.2), over the range where g > -60.
+.gig_log_integral <- function(nu, x, t, q) {
+  h <- min(0.2, 0.3 / sqrt(q))
+  reach <- function(side) {
+    w <- h
+    while (.gig_g(side * w, nu, x, t, q) > -60) w <- 2 * w
+    w
+  }
+  s <- seq(-reach(-1), reach(1), by = h)
+  g <- .gig_g(s, nu, x, t, q)
+  m <- max(g)
+  m + log(sum(exp(g - m)) * h)
+}
+
+.gig_mode <- function(nu, x) {
+  r <- nu / x
+  t <- if (is.finite(r)) asinh(r) else log(2) + log(nu) - log(x)
+  q <- if (is.finite(nu^2 + x^2)) sqrt(nu^2 + x^2) else exp(log(max(nu, x)) + 0.5 * log1p(min(nu, x)^2 / max(nu, x)^2))
+  c(t = t, q = q)
+}
+
+dgig <- function(x, lambda, chi, psi, log = FALSE) {
+  .check_numbers(x, "x", na = TRUE)
+  .check_flag(log, "log")
+  n <- max(length(x), length(lambda), length(chi), length(psi))
+  if (length(x) == 0L) n <- 0L
+  .check_gig(lambda, chi, psi, n)
+  if (n == 0L) return(numeric(0))
+  x <- rep_len(as.double(x), n)
+  p <- data.frame(lambda = rep_len(as.double(lambda), n), chi = rep_len(as.double(chi), n),
+                  psi = rep_len(as.double(psi), n))
+  out <- numeric(n)
+  key <- paste(p$lambda, p$chi, p$psi)
+  for (k in unique(key)) {
+    i <- which(key == k)
+    out[i] <- .dgig_log(x[i], p$lambda[i[1]], p$chi[i[1]], p$psi[i[1]])
+  }
+  out[is.nan(x)] <- x[is.nan(x)]
+  if (log) out else exp(out)
+}
+
+# log density of GIG(lambda, chi, psi) at x (one parameter triple).
+.dgig_log <- function(x, lambda, chi, psi) {
+  out <- rep(-Inf, length(x))
+  pos <- !is.na(x) & x > 0 & is.finite(x)
+  out[is.na(x)] <- NA
+  xp <- x[pos]
+  if (psi == 0) {          # inverse gamma: 1 / X ~ Gamma(-lambda, rate chi / 2)
+    a <- -lambda
+    out[pos] <- a * log(chi / 2) - lgamma(a) - (a + 1) * log(xp) - chi / (2 * xp)
+    return(out)
+  }
+  if (chi == 0) {
+    if (lambda > 0) {      # gamma: shape lambda, rate psi / 2
+      out[pos] <- lambda * log(psi / 2) - lgamma(lambda) + (lambda - 1) * log(xp) - psi * xp / 2
+      return(out)
+    }
+    chi <- 2.2250738585072014e-308  # as rgig1: the smallest positive normal double
+  }
+  nu <- abs(lambda)
+  omega <- sqrt(chi) * sqrt(psi)
+  log_alpha <- 0.5 * (log(chi) - log(psi))
+  tq <- .gig_mode(nu, omega)
+  t <- tq[["t"]]
+  q <- tq[["q"]]
+  # log I, the integral of exp(g) around the mode: from the exponentially
+  # scaled Bessel function where it is finite and its exponent small enough
+  # for nu t - q to be subtracted without cancellation, else integrated.
+  log_I <- NA_real_
+  if (nu <= 50 && omega <= 1e4) {
+    k <- suppressWarnings(besselK(omega, nu, expon.scaled = TRUE))
+    if (is.finite(k) && k > 0) log_I <- log(2) + log(k) - omega - (nu * t - q)
+  }
+  if (!is.finite(log_I)) log_I <- .gig_log_integral(nu, omega, t, q)
+  # u = log(X / alpha) for lambda >= 0; the law of 1 / Y mirrors it.
+  ratio <- xp / exp(log_alpha)
+  lx <- ifelse(is.finite(ratio) & ratio > 0, log(ratio), log(xp) - log_alpha)
+  u <- if (lambda >= 0) lx else -lx
+  out[pos] <- .gig_g(u - t, nu, omega, t, q) - log(xp) - log_I
+  out
 }
 
 rig2 <- function(n, numerator, df) {

@@ -1,16 +1,23 @@
-# Single draws through the C++ interface: a client package (tests/client) that
-# calls Morvantiquelax::rtnormcpp and Morvantiquelax::rgig1 from its own C++
-# loop, 10^6 draws, (a) with a random-number scope per call and (b) with one
-# Morvantiquelax::RNGScope around the loop, against an R loop calling the R
-# function and against the vectorised call a user would otherwise make.  Then
-# the cost of one R call: rtnormcpp(0, 1, -1, 1) against rnorm(1).
+# Single draws through the C++ interface: the client packages of the tests
+# call Morvantiquelax::rtnormcpp and Morvantiquelax::rgig1 from their own C++
+# loops, 10^6 draws, one call each, against an R loop calling the R function
+# and against the vectorised call a user would otherwise make.  The loops run
+#   * in an Rcpp::RNGScope (what every function exported with Rcpp opens, the
+#     habit of Rcpp code), by the vector form with one-element vectors
+#     (rtnormcpp) and by the single draw that takes doubles;
+#   * in one Morvantiquelax::RNGScope around the loop, by the single draw: the
+#     way the vignette and the header's first example show.
+# Then the cost of one R call (rtnormcpp(0, 1, -1, 1) against rnorm(1)), and
+# how long the client packages take to build: the minimal univariate client
+# of the vignette (tests/client-univariate, one function, no RcppEigen) and
+# the client with one routine of every family (tests/client).
 #
 # Run from the repository root after the test command has built the package
-# into ./lib (the client package is built into a temporary library, about a
-# minute the first time):
+# into ./lib (building the two clients takes a minute or two):
 #   Rscript bench/api.R
 # Times are CPU seconds of this process (user + system), best of `reps` runs,
-# which keeps them comparable on a machine shared with other work.
+# which keeps them comparable on a machine shared with other work; 10^6 draws
+# in CPU seconds are microseconds per draw.
 .libPaths(c("lib", .libPaths()))
 if (!requireNamespace("GIGrvg", quietly = TRUE)) {
   install.packages("GIGrvg", repos = "https://cloud.r-project.org")
@@ -18,21 +25,41 @@ if (!requireNamespace("GIGrvg", quietly = TRUE)) {
 library(Morvantiquelax)
 options(width = 200)
 
-message("Building the client package (tests/client) into a temporary library ...")
-dir <- tempfile("client-package")
-pkg <- file.path(dir, "morvclient")
-client_lib <- file.path(dir, "lib")
-dir.create(pkg, recursive = TRUE)
-dir.create(client_lib)
-invisible(file.copy(list.files(file.path("tests", "client"), full.names = TRUE), pkg,
-                     recursive = TRUE))
-suppressMessages(Rcpp::compileAttributes(pkg))
-out <- suppressWarnings(system2(
-  file.path(R.home("bin"), "R"), c("CMD", "INSTALL", "--no-test-load", "-l", shQuote(client_lib), shQuote(pkg)),
-  stdout = TRUE, stderr = TRUE,
-  env = paste0("R_LIBS=", paste(.libPaths(), collapse = .Platform$path.sep))))
-if (!is.null(attr(out, "status"))) stop(paste(out, collapse = "\n"))
-library(morvclient, lib.loc = client_lib)
+load_average <- function() {
+  if (file.exists("/proc/loadavg")) {
+    paste(strsplit(readLines("/proc/loadavg"), " ")[[1]][1:3], collapse = " ")
+  } else {
+    "unknown"
+  }
+}
+cat(sprintf("Machine: %d cores; load average (1, 5, 15 min) at the start: %s\n",
+            parallel::detectCores(), load_average()))
+
+# Builds tests/<fixture> into a temporary library: the library, and the
+# elapsed and CPU seconds of R CMD INSTALL (compiler included).
+build_client <- function(fixture) {
+  src <- file.path("tests", fixture)
+  package <- read.dcf(file.path(src, "DESCRIPTION"), fields = "Package")[[1]]
+  dir <- tempfile("client-package")
+  pkg <- file.path(dir, package)
+  lib <- file.path(dir, "lib")
+  dir.create(pkg, recursive = TRUE)
+  dir.create(lib)
+  invisible(file.copy(list.files(src, full.names = TRUE), pkg, recursive = TRUE))
+  suppressMessages(Rcpp::compileAttributes(pkg))
+  time <- system.time(out <- suppressWarnings(system2(
+    file.path(R.home("bin"), "R"),
+    c("CMD", "INSTALL", "--no-test-load", "-l", shQuote(lib), shQuote(pkg)),
+    stdout = TRUE, stderr = TRUE,
+    env = paste0("R_LIBS=", paste(.libPaths(), collapse = .Platform$path.sep)))))
+  if (!is.null(attr(out, "status"))) stop(paste(out, collapse = "\n"))
+  list(lib = lib, package = package, elapsed = time[["elapsed"]],
+       cpu = time[["user.child"]] + time[["sys.child"]],
+       warnings = sum(grepl("warning:", out, fixed = TRUE)))
+}
+message("Building the client packages (tests/client-univariate, tests/client) ...")
+builds <- list(univariate = build_client("client-univariate"), full = build_client("client"))
+library(morvclient, lib.loc = builds$full$lib)
 
 reps <- 3
 cpu <- function(expr) {
@@ -49,9 +76,6 @@ cpu <- function(expr) {
 n <- 1e6
 a <- -1
 b <- 1
-lambda <- -0.4
-chi <- 0.3
-psi <- 2
 r_loop_rtnorm <- function(n) {
   x <- numeric(n)
   for (i in seq_len(n)) x[i] <- rtnormcpp(0, 1, a, b)
@@ -64,35 +88,36 @@ r_loop_rgig <- function(n, lambda, chi, psi) {
 }
 mean0 <- numeric(n)
 
-rows <- list(
+rgig_row <- function(lambda, chi, psi) {
   data.frame(
-    routine = sprintf("rtnormcpp on [%g, %g]", a, b),
-    scope_per_call = cpu(client_rtnormcpp_loop(n, a, b, FALSE)),
-    one_scope = cpu(client_rtnormcpp_loop(n, a, b, TRUE)),
+    draw = sprintf("rgig1(%g, %g, %g)", lambda, chi, psi),
+    Rcpp_scope_vector_form = NA,
+    Rcpp_scope_single_draw = cpu(client_rgig1_loop(n, lambda, chi, psi, "Rcpp")),
+    Morvantiquelax_scope_single_draw = cpu(client_rgig1_loop(n, lambda, chi, psi,
+                                                             "Morvantiquelax")),
+    R_loop = cpu(r_loop_rgig(n, lambda, chi, psi)),
+    vectorised = cpu(GIGrvg::rgig(n, lambda, chi, psi)),
+    vectorised_call = sprintf("GIGrvg::rgig(n, %g, %g, %g)", lambda, chi, psi))
+}
+table <- rbind(
+  data.frame(
+    draw = sprintf("rtnormcpp(0, 1, %g, %g)", a, b),
+    Rcpp_scope_vector_form = cpu(client_rtnormcpp_loop(n, a, b, "Rcpp", FALSE)),
+    Rcpp_scope_single_draw = cpu(client_rtnormcpp_loop(n, a, b, "Rcpp", TRUE)),
+    Morvantiquelax_scope_single_draw = cpu(client_rtnormcpp_loop(n, a, b, "Morvantiquelax", TRUE)),
     R_loop = cpu(r_loop_rtnorm(n)),
     vectorised = cpu(rtnormcpp(mean0, 1, a, b)),
     vectorised_call = "rtnormcpp(numeric(n), 1, a, b)"),
-  data.frame(
-    routine = sprintf("rgig1(%g, %g, %g)", lambda, chi, psi),
-    scope_per_call = cpu(client_rgig1_loop(n, lambda, chi, psi, FALSE)),
-    one_scope = cpu(client_rgig1_loop(n, lambda, chi, psi, TRUE)),
-    R_loop = cpu(r_loop_rgig(n, lambda, chi, psi)),
-    vectorised = cpu(GIGrvg::rgig(n, lambda, chi, psi)),
-    vectorised_call = "GIGrvg::rgig(n, lambda, chi, psi)"),
-  data.frame(
-    routine = "rgig1(0, 0.5, 0.5)",
-    scope_per_call = cpu(client_rgig1_loop(n, 0, 0.5, 0.5, FALSE)),
-    one_scope = cpu(client_rgig1_loop(n, 0, 0.5, 0.5, TRUE)),
-    R_loop = cpu(r_loop_rgig(n, 0, 0.5, 0.5)),
-    vectorised = cpu(GIGrvg::rgig(n, 0, 0.5, 0.5)),
-    vectorised_call = "GIGrvg::rgig(n, 0, 0.5, 0.5)")
-)
-table <- do.call(rbind, rows)
-table$"R loop / one scope (goal >= 10)" <- table$R_loop / table$one_scope
-table$"R loop / scope per call" <- table$R_loop / table$scope_per_call
-table$"one scope / vectorised" <- table$one_scope / table$vectorised
-cat(sprintf("\n%g single draws through <Morvantiquelax.h> (CPU seconds, best of %d)\n\n", n, reps))
+  rgig_row(-0.4, 0.3, 2),
+  rgig_row(0, 0.5, 0.5))
+table$"R loop / Morvantiquelax scope (goal >= 10)" <- table$R_loop / table$Morvantiquelax_scope_single_draw
+table$"R loop / Rcpp scope, single draw" <- table$R_loop / table$Rcpp_scope_single_draw
+cat(sprintf("\n%g single draws, one call each (microseconds per draw = CPU seconds per 10^6, best of %d)\n\n",
+            n, reps))
 print(format(table, digits = 3), row.names = FALSE, right = FALSE)
+goal_met <- all(table$"R loop / Morvantiquelax scope (goal >= 10)" >= 10)
+cat(sprintf("\nGoal (a C++ loop under Morvantiquelax::RNGScope >= 10x the R loop, every row): %s\n",
+            if (goal_met) "met" else "NOT met"))
 
 # ---- one R call -----------------------------------------------------------------------
 
@@ -110,3 +135,15 @@ single <- data.frame(
 cat(sprintf("\nOne call, %g calls in an R loop (CPU ns per call); goal for rtnormcpp(0, 1, -1, 1): ratio <= 1.5\n\n",
             calls))
 print(format(single, digits = 3), row.names = FALSE, right = FALSE)
+
+# ---- building a client ------------------------------------------------------------------
+
+build_table <- data.frame(
+  client = c("tests/client-univariate: one function, <Morvantiquelax/univariate.h>, no RcppEigen",
+             "tests/client: one routine of every family, <Morvantiquelax.h>"),
+  elapsed_s = c(builds$univariate$elapsed, builds$full$elapsed),
+  cpu_s = c(builds$univariate$cpu, builds$full$cpu),
+  compiler_warnings = c(builds$univariate$warnings, builds$full$warnings))
+cat("\nR CMD INSTALL of the client packages (seconds); goal for the univariate client: under 30 s, no warnings\n\n")
+print(format(build_table, digits = 3), row.names = FALSE, right = FALSE)
+cat(sprintf("\nLoad average (1, 5, 15 min) at the end: %s\n", load_average()))

@@ -45,6 +45,7 @@ gig_cases <- list(
 n_single <- 10000   # single draws, one call each, in an R loop
 n_many <- 10000     # one sample of this size per call
 many_reps <- 20     # GIGrvg::rgig(n) calls per timing
+n_sample <- 1e5     # rgig1(..., n) against GIGrvg::rgig(n, ...); goal: ratio below 2
 
 set.seed(1)
 for (name in names(gig_cases)) {
@@ -57,6 +58,9 @@ for (name in names(gig_cases)) {
                      for (r in seq_len(many_reps)) rgig(n_many, l, chi, psi))
   times[2] <- times[2] / many_reps
   add_row(sprintf("n = %d (loop of rgig1)", n_many), name, times, n_many, "GIGrvg::rgig(n, ...)")
+  # n draws in one call, as a user of either package draws a sample.
+  times <- pair_time(rgig1(l, chi, psi, n = n_sample), rgig(n_sample, l, chi, psi))
+  add_row(sprintf("rgig1(n = %g)", n_sample), name, times, n_sample, "GIGrvg::rgig(n, ...)")
 }
 
 # Scaled inverse chi-square: numerator / chi-square(df), i.e. inverse-gamma
@@ -80,3 +84,8 @@ table <- do.call(rbind, rows)
 options(width = 160)
 cat("GIG and inverse-gamma draws: time per draw in microseconds; ratio = ours / peer (< 1 means faster)\n")
 print(table, row.names = FALSE)
+sample_rows <- table[grepl("^rgig1\\(n = ", table$task), ]
+cat(sprintf("\nrgig1(n = %g) against GIGrvg::rgig(n): ratios %s; goal: below 2 (%s)\n", n_sample,
+            paste(sample_rows$ratio, collapse = ", "),
+            if (all(sample_rows$ratio < 2)) "met" else "not met"))
+cat("load:", system("uptime", intern = TRUE), "\n")

@@ -17,7 +17,8 @@ is backed by compiled code.
     \code{\link{rtnormcpp}}: normal draws truncated to intervals (and the four
     rejection samplers behind it, \code{\link{norm_rej}}), with the density
     and distribution function \code{\link{dtnorm}} and \code{\link{ptnorm}};
-    \code{\link{rgig1}}: generalised inverse Gaussian draws;
+    \code{\link{rgig1}}: generalised inverse Gaussian draws, and their
+    density \code{\link{dgig}};
     \code{\link{rig2}}: scaled inverse chi-square (inverse-gamma) draws.
   \item \strong{Truncated multivariate normals.}
     \code{\link{rtmvnorm}}: Gibbs sampling under two-sided linear constraints
@@ -30,6 +31,11 @@ is backed by compiled code.
     matrix is tridiagonal, in linear time (the state of a local-level or
     random-walk model), with \code{\link{cholesky_tridiagonal}} and its
     substitutions.
+  \item \strong{Stochastic volatility.}
+    \code{\link{sample_log_volatility}}: one Gibbs update of the
+    log-volatilities of many series at once (the errors of a VAR with
+    stochastic volatility), by the auxiliary mixture sampler and the linear-time
+    tridiagonal draw.
   \item \strong{Structural matrices.}
     \code{\link{rgennorm}}: a row-by-row Gibbs sampler of restricted
     structural matrices;
@@ -55,9 +61,13 @@ coefficients are restricted); the prior variances given \eqn{\beta}{beta}
 rest (\code{\link{rig2}}). A structural VAR adds the contemporaneous matrix,
 drawn row by row by \code{\link{rgennorm}}, and brings the draws to one sign
 convention with \code{\link{normalisation_wz2003}}. A local-level model draws
-its whole latent path at once with \code{\link{rmvnorm1_precision_sampler}}.
+its whole latent path at once with \code{\link{rmvnorm1_precision_sampler}},
+and a VAR with stochastic volatility the log-volatility paths of all its
+equations with \code{\link{sample_log_volatility}}.
 The vignette \code{vignette("structural-var", package = "Morvantiquelax")}
-builds such a sampler step by step.
+builds such a sampler step by step, and
+\code{vignette("stochastic-volatility", package = "Morvantiquelax")} a VAR
+with stochastic volatility.
 
 The functions never change the objects passed to them: the updated state
 (new variances, the last structural matrix) is in the value they return, and
@@ -69,7 +79,11 @@ makes a chain reproducible, and each function consumes the stream in a fixed
 order. Chains run in parallel reproducibly when each gets its own stream, for
 instance with \code{future.apply::future_lapply(..., future.seed = TRUE)}
 (L'Ecuyer-CMRG streams): the draws then do not depend on the number of
-workers or on where they run.
+workers or on where they run. Seed with the generator named,
+\code{set.seed(seed, kind = "L'Ecuyer-CMRG")}, or pass the seed as
+\code{future.seed = 123L}: some backends change the session's generator when
+they start (mirai's daemons switch it to L'Ecuyer-CMRG), after which a bare
+\code{set.seed(seed)} gives other streams.
 }
 \section{Use from C++}{
 Every routine is also registered as a C-callable for the native code of other
@@ -78,6 +92,7 @@ in \code{vignette("cpp-api", package = "Morvantiquelax")}.
 }
 \seealso{
 \code{vignette("structural-var", package = "Morvantiquelax")},
+\code{vignette("stochastic-volatility", package = "Morvantiquelax")},
 \code{vignette("cpp-api", package = "Morvantiquelax")}
 }
 \examples{

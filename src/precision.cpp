@@ -4,3 +4,4 @@
 // repeat in another.
 #include "precision/tridiagonal.cpp"
 #include "precision/precision_sampler.cpp"
+#include "precision/log_volatility.cpp"

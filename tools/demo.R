@@ -30,15 +30,41 @@
 # By default the chains run in background R sessions on this machine
 # (plan(multisession)); on a cluster only the plan() line below changes.
 #
-# Results are printed; the plot goes to demo-output/demo.png.
+# Results are printed; the plot goes to demo-output/demo.png (the website's
+# home page shows a copy, man/figures/demo.png).  A progress bar follows the
+# iterations of all chains across the workers (progressr).
 #
 #   Rscript tools/demo.R [iterations per chain] [chains]
+
+# The arguments are checked before anything is installed or built.
+usage <- "usage: Rscript tools/demo.R [iterations per chain, 50 to 1e6; default 2000] [chains, 1 to 64; default 4]"
+args <- commandArgs(trailingOnly = TRUE)
+if (any(args %in% c("-h", "--help"))) {
+  cat(usage, "\n")
+  quit(status = 0)
+}
+count_arg <- function(i, what, default, lo, hi) {
+  if (length(args) < i) return(default)
+  v <- suppressWarnings(as.numeric(args[i]))
+  if (is.na(v) || v != round(v) || v < lo || v > hi) {
+    message(sprintf("tools/demo.R: the %s must be a whole number from %s to %s, not \"%s\"\n%s",
+                    what, formatC(lo, format = "d"), formatC(hi, format = "d", big.mark = ","), args[i], usage))
+    quit(status = 2)
+  }
+  as.integer(v)
+}
+if (length(args) > 2) {
+  message("tools/demo.R: at most two arguments\n", usage)
+  quit(status = 2)
+}
+n_iter <- count_arg(1, "number of iterations per chain", 2000L, 50, 1e6)
+n_chains <- count_arg(2, "number of chains", 4L, 1, 64)
 
 source(file.path(local({
   a <- commandArgs(trailingOnly = FALSE)
   dirname(sub("^--file=", "", a[grep("^--file=", a)][1]))
 }), "deps.R"))
-lib <- install_morvantiquelax(extra = c("future", "future.apply", "posterior"))
+lib <- install_morvantiquelax(extra = c("future", "future.apply", "posterior", "progressr"))
 # Background R sessions find the freshly built package through R_LIBS.
 Sys.setenv(R_LIBS = paste(unique(c(lib, .libPaths())), collapse = .Platform$path.sep))
 suppressPackageStartupMessages({
@@ -46,11 +72,14 @@ suppressPackageStartupMessages({
   library(future)
   library(future.apply)
   library(posterior)
+  library(progressr)
 })
+# A text progress bar (cli's where installed) on standard error, when that is
+# a terminal (progressr reports nothing under Rscript unless enabled; logs get
+# no bar).
+options(progressr.enable = isatty(stderr()))
+handlers(if (requireNamespace("cli", quietly = TRUE)) "cli" else "txtprogressbar")
 
-args <- commandArgs(trailingOnly = TRUE)
-n_iter <- if (length(args) >= 1) as.integer(args[1]) else 2000L   # per chain
-n_chains <- if (length(args) >= 2) as.integer(args[2]) else 4L
 n_burn <- n_iter %/% 4L
 out_dir <- file.path(root_dir(), "demo-output")
 dir.create(out_dir, showWarnings = FALSE)
@@ -62,14 +91,31 @@ dir.create(out_dir, showWarnings = FALSE)
 #   plan(cluster, workers = c("node1", "node2"))        # other machines, over SSH
 #   plan(future.batchtools::batchtools_slurm)           # Slurm jobs (also _sge, _torque, _lsf)
 plan(multisession, workers = max(1L, min(n_chains, parallelly::availableCores())))
-set.seed(20261215)
+# The generator is named: some backends change it when they start (mirai's
+# daemons switch the session to L'Ecuyer-CMRG), which would make a bare
+# set.seed() give other streams on them.
+set.seed(20261215, kind = "L'Ecuyer-CMRG")
 
-# Runs `chain(k)` for k = 1..n_chains in parallel, one random-number stream per
-# chain, and returns the list of results with the wall time.
-run_chains <- function(chain) {
+# Runs `chain(k, tick)` for k = 1..n_chains in parallel, one random-number
+# stream per chain, and returns the list of results with the wall time.  A
+# chain calls tick() after each iteration; every `tick_every` iterations the
+# worker reports them to the progress bar, which counts the iterations of all
+# chains.
+tick_every <- max(1L, n_iter %/% 40L)
+run_chains <- function(chain, label) {
   t0 <- proc.time()[["elapsed"]]
-  res <- future_lapply(seq_len(n_chains), chain, future.seed = TRUE,
-                       future.packages = "Morvantiquelax")
+  res <- with_progress({
+    p <- progressor(steps = n_chains * n_iter, label = label)
+    future_lapply(seq_len(n_chains), function(k) {
+      done <- 0L
+      tick <- function() {
+        done <<- done + 1L
+        step <- if (done %% tick_every == 0L) tick_every else if (done == n_iter) done %% tick_every else 0L
+        if (step > 0L) p(amount = step, message = sprintf("%s, chain %d", label, k))
+      }
+      chain(k, tick)
+    }, future.seed = TRUE, future.packages = "Morvantiquelax")
+  })
   list(chains = res, seconds = proc.time()[["elapsed"]] - t0)
 }
 
@@ -142,7 +188,7 @@ row_posterior <- function(prior_var) {
 
 # One chain of the SVAR sampler.  Every routine returns the new state, which
 # is carried from one iteration to the next.
-svar_chain <- function(chain, prior) {
+svar_chain <- function(chain, prior, tick) {
   B0 <- diag(N) * 0.1
   Bp <- matrix(0, N, K)
   state <- lapply(seq_len(N), function(i) list(
@@ -180,6 +226,7 @@ svar_chain <- function(chain, prior) {
       Bp_draws[, , k] <- Bp
       if (prior == "normal-gamma") NG_a_draws[k, ] <- vapply(state, `[[`, 0, "NG_a")
     }
+    tick()
   }
   list(B0 = B0_draws, Bp = Bp_draws, NG_a = NG_a_draws)
 }
@@ -237,7 +284,7 @@ summarise_svar_chain <- function(fit) {
 cat("\nStructural VAR(", p, ") for Seatbelts, ", Tn, " months\n", sep = "")
 fits <- list()
 for (prior in c("horseshoe", "normal-gamma")) {
-  run <- run_chains(function(chain) svar_chain(chain, prior))
+  run <- run_chains(function(chain, tick) svar_chain(chain, prior, tick), paste("SVAR,", prior))
   chains <- normalise_chains(run$chains)
   summaries <- lapply(chains, summarise_svar_chain)
   fits[[prior]] <- list(irf = do.call(abind3, lapply(summaries, `[[`, "irf")))
@@ -272,7 +319,7 @@ signs <- c(kms = 1, petrol = -1, law = -1)     # kms >= 0, petrol <= 0, law <= 0
 F_r <- t(sapply(names(signs), function(v) signs[[v]] * (colnames(Xr) == v)))
 g_r <- rep(0, nrow(F_r))
 ols_feasible <- all(F_r %*% beta_hat >= 0)
-restricted_chain <- function(chain, method) {
+restricted_chain <- function(chain, method, tick) {
   beta <- beta_hat
   beta[colnames(Xr) %in% names(signs)] <- 0.01 * signs   # a feasible start
   s2 <- var(yr)
@@ -286,6 +333,7 @@ restricted_chain <- function(chain, method) {
     }
     s2 <- rig2(1L, sum((yr - Xr %*% beta)^2), length(yr))
     if (it > n_burn) keep[it - n_burn, ] <- beta
+    tick()
   }
   keep
 }
@@ -294,7 +342,8 @@ cat(sprintf("\n== Sign-restricted regression of log drivers killed, %d months (O
 cat(sprintf("  OLS: kms %.3f, petrol %.3f, law %.1f%%\n", beta_hat[Kr - 2], beta_hat[Kr - 1], beta_hat[Kr]))
 restricted <- list()
 for (method in c("exact HMC", "Gibbs")) {
-  run <- run_chains(function(chain) restricted_chain(chain, method))
+  run <- run_chains(function(chain, tick) restricted_chain(chain, method, tick),
+                    paste("regression,", method))
   restricted[[method]] <- do.call(rbind, run$chains)
   cat(sprintf("  %s (%.1f s wall time for %d chains):\n", method, run$seconds, n_chains))
   s <- report(as_draws(run$chains, c("kms", "petrol", "law")),
@@ -311,7 +360,7 @@ n <- length(y)
 a_e <- 2; b_e <- var(y)        # inverse-gamma priors on the two variances
 a_u <- 2; b_u <- var(y) / 10
 first_diff <- c(1, rep(2, n - 2), 1)      # diagonal of H'H for first differences
-nile_chain <- function(chain) {
+nile_chain <- function(chain, tick) {
   s_e <- var(y) / 2; s_u <- var(y) / 20
   kept <- n_iter - n_burn
   out <- matrix(0, kept, n + 2, dimnames = list(NULL, c(paste0("level", seq_len(n)), "noise", "level")))
@@ -322,10 +371,11 @@ nile_chain <- function(chain) {
     s_e <- rig2(1L, 2 * b_e + sum((y - tau)^2), 2 * a_e + n)
     s_u <- rig2(1L, 2 * b_u + sum(diff(tau)^2), 2 * a_u + n - 1)
     if (it > n_burn) out[it - n_burn, ] <- c(tau, s_e, s_u)
+    tick()
   }
   out
 }
-run <- run_chains(nile_chain)
+run <- run_chains(nile_chain, "Nile")
 cat(sprintf("\n== Nile local level, %d years (%.1f s wall time for %d chains)\n", n, run$seconds, n_chains))
 sds <- lapply(run$chains, function(x) cbind(sd_noise = sqrt(x[, "noise"]), sd_level = sqrt(x[, "level"])))
 report(as_draws(sds, c("sd_noise", "sd_level")), c("sd of the noise", "sd of the level"), digits = 0)
@@ -342,66 +392,76 @@ plan(sequential)
 png_file <- file.path(out_dir, "demo.png")
 png(png_file, width = 1800, height = 1000, res = 110)
 op <- par(mfrow = c(2, 3), mar = c(4, 4, 3, 1))
+# Every panel keeps its legend in the top right corner, in headroom kept
+# free above the data.
+headroom <- function(r, share = 0.3) c(r[1], r[2] + share * diff(r))
+key <- function(...) legend("topright", bty = "n", cex = 0.9, inset = c(0.01, 0), ...)
 band <- function(x, lo, hi, col, ...) polygon(c(x, rev(x)), c(lo, rev(hi)), col = col, border = NA, ...)
-# The two priors' 90% bands overlap: one is filled, the other hatched.
-cols <- c(horseshoe = "#1b7837", `normal-gamma` = "#d95f02")
-band_style <- list(horseshoe = list(col = adjustcolor(cols[["horseshoe"]], 0.3), density = NA),
-                   `normal-gamma` = list(col = cols[["normal-gamma"]], density = 12))
+
+# Impulse responses: the two priors' posteriors side by side at each month,
+# as a 90% interval (bar) around the median (point), in contrasting colours.
+prior_col <- c(horseshoe = "#0072B2", `normal-gamma` = "#D55E00")
+dodge <- c(horseshoe = -0.2, `normal-gamma` = 0.2)
 titles <- c("Petrol price", "Kilometres driven", "Drivers killed")
 for (v in 1:3) {
   qs <- lapply(fits, function(f) apply(f$irf[v, , ], 1, quantiles))
-  rng <- range(unlist(qs))
-  plot(0:24, qs[[1]][2, ], type = "n", ylim = rng, xlab = "months after the shock",
-       ylab = "% response", main = paste(titles[v], "after a 1% petrol-price shock"))
-  abline(h = 0, col = "grey50")
+  plot(NULL, xlim = c(-0.5, 24.5), ylim = headroom(range(unlist(qs))),
+       xlab = "months after the shock", ylab = "% response",
+       main = paste(titles[v], "after a 1% petrol-price shock"))
+  abline(h = 0, col = "grey60")
+  for (pr in names(fits)) {   # the intervals first, then the medians on top of all of them
+    x <- 0:24 + dodge[[pr]]
+    segments(x, qs[[pr]][1, ], x, qs[[pr]][3, ], col = adjustcolor(prior_col[[pr]], 0.7),
+             lwd = 3.5, lend = "butt")
+  }
   for (pr in names(fits)) {
-    st <- band_style[[pr]]
-    polygon(c(0:24, 24:0), c(qs[[pr]][1, ], rev(qs[[pr]][3, ])), col = st$col,
-            density = st$density, angle = 45, border = if (is.na(st$density)) NA else cols[[pr]],
-            lwd = 0.8)
-    lines(0:24, qs[[pr]][2, ], col = cols[pr], lwd = 2.5)
+    x <- 0:24 + dodge[[pr]]
+    lines(x, qs[[pr]][2, ], col = prior_col[[pr]], lwd = 1.2)
+    points(x, qs[[pr]][2, ], pch = 21, bg = "white", col = prior_col[[pr]], cex = 0.85, lwd = 1.5)
   }
-  if (v == 1) {
-    legend("topright", bty = "n", legend = paste(names(fits), "prior: median"), col = cols,
-           lwd = 2.5)
-    legend("bottomleft", bty = "n", legend = paste(names(fits), "prior: 90% band"),
-           fill = vapply(band_style, `[[`, "", "col"),
-           density = vapply(band_style, `[[`, 0, "density"), angle = 45,
-           border = c(NA, cols[["normal-gamma"]]))
-  }
+  key(legend = paste(names(fits), "prior"), col = prior_col, lwd = 3.5, pch = 21,
+      pt.bg = "white", pt.lwd = 1.5, title = "median (point), 90% interval (bar)")
 }
+
 tq <- apply(tau_draws, 2, quantiles)
-plot(years, y, pch = 16, cex = 0.6, col = "grey40", xlab = "year",
-     ylab = expression(10^8 ~ m^3), main = "Nile: annual flow and its local level (median, 90% band)")
+plot(years, y, type = "n", ylim = headroom(range(y, tq)), xlab = "year",
+     ylab = expression(10^8 ~ m^3), main = "Nile: annual flow and its local level")
 band(years, tq[1, ], tq[3, ], adjustcolor("steelblue", 0.3))
 lines(years, tq[2, ], col = "steelblue", lwd = 2)
+points(years, y, pch = 16, cex = 0.6, col = "grey30")
 abline(v = 1898, lty = 2, col = "firebrick")
-text(1898, max(y), "1898: Aswan dam", pos = 4, col = "firebrick", cex = 0.9)
+key(legend = c("annual flow", "local level: median", "local level: 90% band", "1898: Aswan dam"),
+    pch = c(16, NA, 15, NA), pt.cex = c(0.8, NA, 2.2, NA), lwd = c(NA, 2, NA, 1),
+    lty = c(NA, 1, NA, 2), col = c("grey30", "steelblue", adjustcolor("steelblue", 0.3), "firebrick"))
+
 # The kilometres coefficient is restricted to be non-negative: its posterior
 # is cut at 0, which a histogram shows as it is (a kernel density would
 # smooth the cut into a false peak).
-hmc_col <- c(`exact HMC` = "#d95f02", Gibbs = "#1f78b4")
+hmc_col <- c(`exact HMC` = "#D55E00", Gibbs = "#0072B2")
 hist_col <- setNames(adjustcolor(hmc_col, 0.4), names(hmc_col))
 kms <- lapply(restricted, function(r) r[, "kms"])
 breaks <- seq(0, max(unlist(kms), beta_hat[Kr - 2]) * 1.001, length.out = 41)
 hists <- lapply(kms, hist, breaks = breaks, plot = FALSE)
-plot(NULL, xlim = range(breaks, beta_hat[Kr - 2]), ylim = c(0, max(sapply(hists, function(h) max(h$density)))),
+plot(NULL, xlim = range(breaks, beta_hat[Kr - 2]),
+     ylim = headroom(c(0, max(sapply(hists, function(h) max(h$density))))),
      xlab = "elasticity of drivers killed to kilometres driven (restricted >= 0)",
      ylab = "posterior density", main = "Sign-restricted regression: kilometres coefficient")
 # HMC filled, Gibbs as an outline on top, so that both stay visible.
 plot(hists[["exact HMC"]], freq = FALSE, add = TRUE, border = NA, col = hist_col[["exact HMC"]])
 plot(hists[["Gibbs"]], freq = FALSE, add = TRUE, border = hmc_col[["Gibbs"]], col = NA, lwd = 1.5)
 abline(v = beta_hat[Kr - 2], lty = 2)
-legend("topright", legend = c(paste(names(hists), "(histogram)"), "OLS"),
-       fill = c(hist_col[["exact HMC"]], NA, NA), border = c(NA, hmc_col[["Gibbs"]], NA),
-       lty = c(NA, NA, 2), col = c(NA, NA, "black"), bty = "n")
+key(legend = c(paste(names(hists), "(histogram)"), "OLS"),
+    fill = c(hist_col[["exact HMC"]], NA, NA), border = c(NA, hmc_col[["Gibbs"]], NA),
+    lty = c(NA, NA, 2), col = c(NA, NA, "black"))
+
+# Autocorrelation: lines through the points, as the legend shows them.
 acfs <- lapply(restricted, function(r) acf(r[seq_len(n_iter - n_burn), "kms"], lag.max = 30,
                                            plot = FALSE)$acf[, 1, 1])
-plot(0:30, acfs[[1]], type = "n", ylim = c(min(0, unlist(acfs)), 1), xlab = "lag",
+plot(NULL, xlim = c(0, 30), ylim = headroom(c(min(0, unlist(acfs)), 1)), xlab = "lag",
      ylab = "autocorrelation", main = "Kilometres coefficient: autocorrelation of one chain")
-abline(h = 0, col = "grey50")
-for (m in names(acfs)) lines(0:30, acfs[[m]], type = "b", pch = 16, cex = 0.6, col = hmc_col[m], lwd = 2)
-legend("topright", legend = names(acfs), col = hmc_col, lwd = 2, bty = "n")
+abline(h = 0, col = "grey60")
+for (m in names(acfs)) lines(0:30, acfs[[m]], type = "o", pch = 16, cex = 0.7, col = hmc_col[[m]], lwd = 2)
+key(legend = names(acfs), col = hmc_col, lwd = 2, pch = 16, pt.cex = 0.7)
 par(op)
 invisible(dev.off())
-cat("\nPlot written to", png_file, "\n")
+cat("\nPlot written to", png_file, "\n(the website's home page shows a copy, man/figures/demo.png: copy it there to update it)\n")

@@ -107,6 +107,9 @@ templates <- list(
                               sample(c(TRUE, FALSE), 1)),
   univar_rgig_newapproach1 = function(n) list(runif(1), sample(c(-1, 0), 1), runif(1), 1),
   rgig1 = function(n) list(rnorm(1), rexp(1), rexp(1)),
+  rgig_n = function(n) list(as.integer(n), rnorm(2), rexp(3), rexp(1)),
+  rgig_n_vector = function(n) list(as.integer(n), rnorm(1), rexp(1), rexp(1)),
+  rgig_n_checked = function(n) list(n, rnorm(1), rexp(2), rexp(1)),
   qr_sign_cpp = function(n) list(matrix(rnorm(n * n), n)),
   rhaar1 = function(n) list(as.integer(n)),
   rig2 = function(n) list(as.integer(n), 1, 3),
@@ -143,6 +146,8 @@ templates <- list(
   sample_variances_horseshoe = function(n) list(rnorm(n), rep(1, n), 1, rep(1, n), 1),
   sample_variances_normal_gamma = function(n) list(rnorm(n), rep(1, n), 1, 0.5, seq(0.1, 1, by = 0.1),
                                                    1, 1, sample(c(TRUE, FALSE), 1), 0.1),
+  sample_log_volatility = function(n) list(matrix(rnorm(2 * n), n, 2), matrix(0, n, 2), 0, 0.9, 0.3,
+                                           numeric(0), numeric(0), 0),
   RcppExport_registerCCallable = function(n) list()
 )
 

@@ -8,6 +8,12 @@ source(file.path(local({
 }), "deps.R"))
 
 test_packages <- c("testthat", "callr", "processx", "tmvtnorm", "future", "future.apply")
+# The other parallel backends of the future framework: a test runs the same
+# chains on each; where one cannot be installed here, its case skips.
+backend_packages <- c("future.callr", "future.mirai")
+tryCatch(install_missing(backend_packages), error = function(e) {
+  message(conditionMessage(e), " (the parallel-backend tests that need it skip)")
+})
 # MORVANTIQUELAX_LIB names an already built library (tools/sanitize.sh uses it).
 prebuilt <- Sys.getenv("MORVANTIQUELAX_LIB", "")
 if (nzchar(prebuilt)) {
@@ -17,6 +23,13 @@ if (nzchar(prebuilt)) {
 } else {
   lib <- install_morvantiquelax(extra = test_packages)
 }
+# Packages that some tests use as a reference (stochvol: the log-volatility
+# update against its sampler): installed where missing when CRAN can be
+# reached; where they cannot be had, those tests skip.
+optional_packages <- c("stochvol")
+tryCatch(suppressWarnings(install_missing(optional_packages)),
+         error = function(e) message("Not installed (the tests that need them skip): ",
+                                     conditionMessage(e)))
 Sys.setenv(R_LIBS = paste(c(lib, .libPaths()), collapse = .Platform$path.sep))
 
 library(testthat)
@@ -25,7 +38,10 @@ filter <- Sys.getenv("MORVANTIQUELAX_TEST_FILTER", "")
 results <- test_dir(file.path(root_dir(), "tests", "testthat"),
                     package = "Morvantiquelax", load_package = "installed",
                     filter = if (nzchar(filter)) filter else NULL,
-                    reporter = ProgressReporter$new(show_praise = FALSE),
+                    # Spinner frames only on a terminal; elsewhere (CI logs)
+                    # one line per file, the problems and the summary.
+                    reporter = ProgressReporter$new(show_praise = FALSE,
+                                                    update_interval = if (cli::is_dynamic_tty()) 0.1 else Inf),
                     stop_on_failure = FALSE, stop_on_warning = FALSE)
 df <- as.data.frame(results)
 bad <- df$failed > 0 | df$error

@@ -38,7 +38,7 @@ CXXFLAGS = -g -O1 $flags
 LDFLAGS = $flags
 MAKEVARS
   echo "Building the sanitizer build into $lib (log: $lib/install.log)"
-  if ! R_MAKEVARS_USER=$makevars R CMD INSTALL --no-test-load -l "$lib" "$src" \
+  if ! R_MAKEVARS_USER=$makevars MORVANTIQUELAX_KEEP_DEBUG=1 R CMD INSTALL --no-test-load -l "$lib" "$src" \
       > "$lib/install.log" 2>&1; then
     tail -40 "$lib/install.log"
     echo "sanitizer build failed"

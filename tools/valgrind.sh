@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the test suite (or the files matching MORVANTIQUELAX_TEST_FILTER) in R
 # under valgrind memcheck, against the library built by tools/run-tests.R in
-# lib/ (or MORVANTIQUELAX_LIB), and fails when valgrind reports an error
+# lib/ (or MORVANTIQUELAX_LIB; for file and line numbers in its reports,
+# build that library with MORVANTIQUELAX_KEEP_DEBUG=1), and fails when valgrind reports an error
 # whose stack passes through the package's code.  Slow: expect 20-50 times
 # the normal run time.  Child R processes started by the tests are not
 # checked.

@@ -12,6 +12,9 @@
 //   * a .Call registration row, a C-callable (the guarded body) and a
 //     signature string for the validator.
 #include "morvantiquelax.h"
+#include "native_calls.h"
+#include "r_calls.h"
+#include "r_thread.h"
 #include "result_storage.h"
 
 #include <R_ext/Rdynload.h>
@@ -321,8 +324,14 @@ struct Routine<Row, std::index_sequence<I...>> {
     }
   }
 
+  // What the guarded body returns to a call from a thread other than R's:
+  // a try-error made beforehand (when the C-callables are registered), since
+  // nothing of R may be touched there.
+  static inline SEXP other_thread_error = nullptr;
+
   // Guarded body; also the routine's C-callable.
   static SEXP body(sexp_t<I>... a) {
+    if (!morvantiquelax::on_r_thread()) return other_thread_error;
     BEGIN_RCPP
     const SEXP args[] = {a..., R_NilValue};
     Call call{args, {}, {}, nullptr, {}};
@@ -373,7 +382,10 @@ struct Routine<Row, std::index_sequence<I...>> {
 #define MORVANTIQUELAX_NAME_STRING(pair) MORVANTIQUELAX_PP_STR(MORVANTIQUELAX_PP_NAME(pair))
 #define MORVANTIQUELAX_ROUTINE(family, name, result, ...)                                          \
   struct name##_row {                                                                            \
+    static constexpr const char* label = #name;                                                  \
     static constexpr result (*fn)(MORVANTIQUELAX_PP_TYPES(__VA_ARGS__)) = &::name;              \
+    static constexpr bool single_draw =                                                          \
+        Morvantiquelax::native::has_single_draw<result, MORVANTIQUELAX_PP_TYPES(__VA_ARGS__)>;  \
     static constexpr const char* parameters[] = {                                                \
         MORVANTIQUELAX_PP_MAP(MORVANTIQUELAX_NAME_STRING, MORVANTIQUELAX_PP_COMMA, __VA_ARGS__)}; \
     static constexpr const char* signature = MORVANTIQUELAX_SIGNATURE(name, result, __VA_ARGS__); \
@@ -381,6 +393,16 @@ struct Routine<Row, std::index_sequence<I...>> {
 #include <Morvantiquelax/routines.h>
 #undef MORVANTIQUELAX_ROUTINE
 #undef MORVANTIQUELAX_NAME_STRING
+
+// The single draws of vector routines (Morvantiquelax/single_draws.h).
+#define MORVANTIQUELAX_SINGLE_DRAW(family, name, ...)                                       \
+  struct name##_single_row {                                                               \
+    static constexpr const char* label = #name;                                            \
+    static constexpr double (*fn)(MORVANTIQUELAX_PP_TYPES(__VA_ARGS__)) =                  \
+        &morvantiquelax::name##_single;                                                    \
+  };
+#include <Morvantiquelax/single_draws.h>
+#undef MORVANTIQUELAX_SINGLE_DRAW
 
 // The R function rtnormcpp's checks and draws in one step, for plain double
 // arguments (none of the four with a class): when `mean` is not empty and
@@ -474,6 +496,40 @@ SEXP ptnorm_values(SEXP q, SEXP mean, SEXP sd, SEXP lower, SEXP upper, SEXP n, S
   return out;
 }
 
+// The R function rgig1's checks and draws in one step, for plain double
+// arguments: n a single whole number from 0 to INT_MAX, lambda, chi and psi
+// non-empty, finite, chi and psi non-negative, and no recycled triple with
+// chi = psi = 0 or with psi = 0 and lambda >= 0.  For any other arguments it
+// returns NULL before drawing anything, and the R function runs its own
+// checks, with their messages.
+SEXP rgig_n_checked(SEXP n, SEXP lambda, SEXP chi, SEXP psi) {
+  if (!((TYPEOF(n) == REALSXP || TYPEOF(n) == INTSXP) && !OBJECT(n) && XLENGTH(n) == 1 &&
+        plain_double(lambda) && plain_double(chi) && plain_double(psi) && XLENGTH(lambda) > 0 &&
+        XLENGTH(chi) > 0 && XLENGTH(psi) > 0 && all_finite(lambda) && all_finite(chi) &&
+        all_finite(psi))) {
+    return R_NilValue;
+  }
+  const double count = TYPEOF(n) == REALSXP ? REAL(n)[0]
+                       : INTEGER(n)[0] == NA_INTEGER ? -1.0 : INTEGER(n)[0];
+  if (!(count >= 0.0 && count <= 2147483647.0 && count == std::floor(count))) return R_NilValue;
+  const double *l = REAL(lambda), *c = REAL(chi), *p = REAL(psi);
+  const R_xlen_t nl = XLENGTH(lambda), nc = XLENGTH(chi), np = XLENGTH(psi);
+  for (R_xlen_t k = 0; k < nc; ++k) if (c[k] < 0.0) return R_NilValue;
+  for (R_xlen_t k = 0; k < np; ++k) if (p[k] < 0.0) return R_NilValue;
+  const R_xlen_t m = static_cast<R_xlen_t>(count);
+  const bool recycled = nl > 1 || nc > 1 || np > 1;
+  for (R_xlen_t i = 0; i < (recycled ? m : std::min<R_xlen_t>(m, 1)); ++i) {
+    const double li = l[i % nl], ci = c[i % nc], pi = p[i % np];
+    if (pi == 0.0 && (ci == 0.0 || li >= 0.0)) return R_NilValue;
+  }
+  // One draw: the routine rgig1 itself, whose draw it is.
+  if (m == 1 && !recycled) return Routine<rgig1_row>::entry(lambda, chi, psi);
+  SEXP count_int = PROTECT(Rf_ScalarInteger(static_cast<int>(count)));
+  SEXP out = Routine<rgig_n_row>::entry_vector(count_int, lambda, chi, psi);
+  UNPROTECT(1);
+  return out;
+}
+
 // R keeps every native function as DL_FUNC; the cast goes through the
 // generic function type void (*)(void).
 template <typename Fn>
@@ -532,6 +588,10 @@ double* take_offer(arma::uword n_rows, arma::uword n_cols, bool vector) {
 
 }  // namespace
 
+SEXP morvantiquelax::protect_r_call(SEXP (*fn)(void*), void* data, SEXP& kept) {
+  return unwind_protect(fn, data, kept);
+}
+
 // Laid over the R matrix's memory, not owning it (and not bound to it: a
 // change of size gives the matrix memory of its own).
 arma::mat morvantiquelax::result_matrix(arma::uword n_rows, arma::uword n_cols) {
@@ -546,14 +606,48 @@ arma::vec morvantiquelax::result_vector(arma::uword n_elem) {
   return arma::vec(n_elem, arma::fill::none);
 }
 
+namespace {
+
+template <typename Row>
+void register_guarded_body(const char* callable) {
+  using routine = Routine<Row>;
+  if (routine::other_thread_error == nullptr) {
+    SEXP error = string_to_try_error(
+        Morvantiquelax::native::other_thread_message(Row::label));
+    R_PreserveObject(error);
+    routine::other_thread_error = error;
+  }
+  R_RegisterCCallable("Morvantiquelax", callable, native(&routine::body));
+}
+
+// The C-callable of a single draw (interface/native.cpp), for a routine whose
+// parameters and result are doubles or for a vector routine's single draw.
+template <typename Row>
+void register_single_draw() {
+  R_RegisterCCallable("Morvantiquelax", Morvantiquelax::native::draw_callable(Row::label).c_str(),
+                      native(&morvantiquelax::single_draw_of<Row>));
+}
+
+}  // namespace
+
 extern "C" SEXP _Morvantiquelax_RcppExport_registerCCallable() {
-#define MORVANTIQUELAX_ROUTINE(family, name, ...)                   \
-  R_RegisterCCallable("Morvantiquelax", "_Morvantiquelax_" #name, \
-                      native(&Routine<name##_row>::body));
+#define MORVANTIQUELAX_ROUTINE(family, name, ...) \
+  register_guarded_body<name##_row>("_Morvantiquelax_" #name);
 #include <Morvantiquelax/routines.h>
 #undef MORVANTIQUELAX_ROUTINE
   R_RegisterCCallable("Morvantiquelax", "_Morvantiquelax_RcppExport_validate",
                       native(&validate_signature));
+  // For the typed functions of <Morvantiquelax.h>: single draws and the
+  // random-number scope.
+#define MORVANTIQUELAX_ROUTINE(family, name, ...) \
+  if constexpr (name##_row::single_draw) register_single_draw<name##_row>();
+#include <Morvantiquelax/routines.h>
+#undef MORVANTIQUELAX_ROUTINE
+#define MORVANTIQUELAX_SINGLE_DRAW(family, name, ...) register_single_draw<name##_single_row>();
+#include <Morvantiquelax/single_draws.h>
+#undef MORVANTIQUELAX_SINGLE_DRAW
+  R_RegisterCCallable("Morvantiquelax", Morvantiquelax::native::scope_callable,
+                      morvantiquelax::rng_scope_callable());
   return R_NilValue;
 }
 
@@ -564,18 +658,20 @@ static const R_CallMethodDef call_entries[] = {
 #undef MORVANTIQUELAX_ROUTINE
     {"_Morvantiquelax_RcppExport_registerCCallable",
      native(&_Morvantiquelax_RcppExport_registerCCallable), 0},
-    // For the R functions: plain-vector results, rtnormcpp's checks and
-    // draws in one step, rtmvnorm's test of its covariance, and the values
-    // of dtnorm and ptnorm.
+    // For the R functions: plain-vector results, rtnormcpp's and rgig1's
+    // checks and draws in one step, rtmvnorm's test of its covariance, and
+    // the values of dtnorm and ptnorm.
 #define MORVANTIQUELAX_VECTOR_ENTRY(name)                                                    \
   {"_Morvantiquelax_" #name "_vector", native(&Routine<name##_row>::entry_vector), \
    Routine<name##_row>::arity},
     MORVANTIQUELAX_VECTOR_ENTRY(rtnormcpp)
     MORVANTIQUELAX_VECTOR_ENTRY(rig2)
+    MORVANTIQUELAX_VECTOR_ENTRY(rgig_n)
     MORVANTIQUELAX_VECTOR_ENTRY(rmvnorm1_precision_sampler)
     MORVANTIQUELAX_VECTOR_ENTRY(rtnormcpp_sds)
 #undef MORVANTIQUELAX_VECTOR_ENTRY
     {"_Morvantiquelax_rtnormcpp_checked", native(&rtnormcpp_checked), 4},
+    {"_Morvantiquelax_rgig_n_checked", native(&rgig_n_checked), 4},
     {"_Morvantiquelax_rtmvnorm_covariance_status", native(&rtmvnorm_covariance_status), 1},
     {"_Morvantiquelax_dtnorm_values", native(&dtnorm_values), 7},
     {"_Morvantiquelax_ptnorm_values", native(&ptnorm_values), 8},

@@ -27,25 +27,15 @@
 #include <memory>
 #include <string>
 
-arma::vec rmvnorm1_precision_sampler(const arma::vec& location, const arma::vec& precision_diag,
-                                     const double& precision_offdiag) {
-  const arma::uword m = location.n_elem;
-  const arma::uword n = precision_diag.n_elem;
+namespace morvantiquelax {
 
-  if (n == 0 || m != n) {
-    // The fill first, then the failure.
-    const arma::vec e = morvantiquelax::randn_vec(m);
-    morvantiquelax::require_nonempty(precision_diag, "precision_diag");
-    Rcpp::stop("addition: incompatible matrix dimensions: " + std::to_string(n) + "x1 and " +
-               std::to_string(m) + "x1");
-  }
-
-  arma::vec x(n);
-  double* w = x.memptr();  // e, then y + e, then x
-  std::unique_ptr<double[]> chol_diag(new double[n]);
-  double* l = chol_diag.get();
-  const double* d = precision_diag.memptr();
-  const double* b = location.memptr();
+void tridiagonal_precision_draw(const double* location, const double* precision_diag,
+                                double precision_offdiag, arma::uword n, double* x,
+                                double* chol_diag) {
+  double* w = x;  // e, then y + e, then x
+  double* l = chol_diag;
+  const double* d = precision_diag;
+  const double* b = location;
   const double c = precision_offdiag;
 
   // Entry i of L (l[i], and o[i-1] = c / l[i-1] from the previous entry) and
@@ -66,12 +56,12 @@ arma::vec rmvnorm1_precision_sampler(const arma::vec& location, const arma::vec&
   };
   arma::uword i = 0;
   for (; i + 1 < n; i += 2) {
-    morvantiquelax::randn_fill(w + i, 2);
+    randn_fill(w + i, 2);
     advance(i);
     advance(i + 1);
   }
   if (i < n) {
-    morvantiquelax::randn_fill(w + i, 1);
+    randn_fill(w + i, 1);
     advance(i);
   }
 
@@ -81,5 +71,26 @@ arma::vec rmvnorm1_precision_sampler(const arma::vec& location, const arma::vec&
     const double o = c / l[k];
     w[k] = (w[k] - w[k + 1] * o) / l[k];
   }
+}
+
+}  // namespace morvantiquelax
+
+arma::vec rmvnorm1_precision_sampler(const arma::vec& location, const arma::vec& precision_diag,
+                                     const double& precision_offdiag) {
+  const arma::uword m = location.n_elem;
+  const arma::uword n = precision_diag.n_elem;
+
+  if (n == 0 || m != n) {
+    // The fill first, then the failure.
+    const arma::vec e = morvantiquelax::randn_vec(m);
+    morvantiquelax::require_nonempty(precision_diag, "precision_diag");
+    Rcpp::stop("addition: incompatible matrix dimensions: " + std::to_string(n) + "x1 and " +
+               std::to_string(m) + "x1");
+  }
+
+  arma::vec x(n);
+  std::unique_ptr<double[]> chol_diag(new double[n]);
+  morvantiquelax::tridiagonal_precision_draw(location.memptr(), precision_diag.memptr(),
+                                             precision_offdiag, n, x.memptr(), chol_diag.get());
   return x;
 }

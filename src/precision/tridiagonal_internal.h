@@ -1,4 +1,5 @@
-// Shared by the tridiagonal routines and the precision sampler.
+// Shared by the tridiagonal routines, the precision sampler and the
+// log-volatility update.
 #ifndef MORVANTIQUELAX_TRIDIAGONAL_INTERNAL_H
 #define MORVANTIQUELAX_TRIDIAGONAL_INTERNAL_H
 
@@ -8,6 +9,17 @@ namespace morvantiquelax {
 
 // Stops with "<name> must have at least one element" when x is empty.
 void require_nonempty(const arma::vec& x, const char* name);
+
+// One draw x ~ N(Omega^-1 location, Omega^-1) of order n >= 1, Omega
+// tridiagonal with diagonal precision_diag and constant off-diagonal
+// precision_offdiag: the standard normal fill of n values, in entry order,
+// with the factorisation and the forward substitution on the same entries,
+// then the backward substitution.  x receives the draw; chol_diag (n values)
+// is working memory (it holds the diagonal of the factor afterwards); x and
+// chol_diag overlap neither input.
+void tridiagonal_precision_draw(const double* location, const double* precision_diag,
+                                double precision_offdiag, arma::uword n, double* x,
+                                double* chol_diag);
 
 }  // namespace morvantiquelax
 

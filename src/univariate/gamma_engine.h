@@ -29,6 +29,8 @@
 #include <memory>
 #include <random>
 
+#include "../include/vector_clones.h"
+
 namespace morvantiquelax {
 namespace gamma_engine {
 
@@ -60,14 +62,9 @@ inline word first_twist_output(word wk, word wk1, word wkm) {
 // vector extension).  On x86-64 GNU/Linux the function is compiled for AVX-512
 // (one instruction multiplies eight 64-bit words), AVX2 and the baseline, and
 // the loader picks the best the processor runs; elsewhere it is compiled once.
+// (Defined empty before this header, the baseline alone.)
 #if !defined(MORVANTIQUELAX_SEED_CLONES)
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12 && defined(__x86_64__) && \
-    defined(__linux__) && defined(__GLIBC__)
-#define MORVANTIQUELAX_SEED_CLONES \
-  __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define MORVANTIQUELAX_SEED_CLONES
-#endif
+#define MORVANTIQUELAX_SEED_CLONES MORVANTIQUELAX_VECTOR_CLONES
 #endif
 
 // The vector forms are GCC's; other compilers take the scalar loops.
@@ -285,10 +282,12 @@ struct gamma_shape {
         a2(1.0 / std::sqrt(9.0 * a1)) {}
 };
 
-// One variate with the given shape and scale beta > 0.
+// The steps of the method: returns v, the variate being a1 * v for a shape of
+// one or more, and u^(1 / alpha) * a1 * v with the uniform u stored in
+// *extra for a shape below one.
 template <class Engine>
-inline double gamma_variate(Engine& engine, normal_cache& cache, const gamma_shape& p,
-                            double beta) {
+inline double gamma_steps(Engine& engine, normal_cache& cache, const gamma_shape& p,
+                          double* extra) {
   double u, v, n;
   do {
     do {
@@ -299,11 +298,35 @@ inline double gamma_variate(Engine& engine, normal_cache& cache, const gamma_sha
     u = canonical(engine);
   } while (u > 1.0 - 0.0331 * n * n * n * n &&
            std::log(u) > (0.5 * n * n + p.a1 * (1.0 - v + std::log(v))));
+  if (p.alpha != p.malpha) {
+    do {
+      u = canonical(engine);
+    } while (u == 0.0);
+    *extra = u;
+  }
+  return v;
+}
+
+// One variate with the given shape and scale beta > 0.
+template <class Engine>
+inline double gamma_variate(Engine& engine, normal_cache& cache, const gamma_shape& p,
+                            double beta) {
+  double u = 0.0;
+  const double v = gamma_steps(engine, cache, p, &u);
   if (p.alpha == p.malpha) return p.a1 * v * beta;
-  do {
-    u = canonical(engine);
-  } while (u == 0.0);
   return std::pow(u, 1.0 / p.alpha) * p.a1 * v * beta;
+}
+
+// The logarithm of the same variate, with the scale given as log_beta: for
+// variates or scales beyond the range of doubles.
+template <class Engine>
+inline double log_gamma_variate(Engine& engine, normal_cache& cache, const gamma_shape& p,
+                                double log_beta) {
+  double u = 0.0;
+  const double v = gamma_steps(engine, cache, p, &u);
+  const double log_unit = std::log(p.a1) + std::log(v) + log_beta;
+  if (p.alpha == p.malpha) return log_unit;
+  return std::log(u) / p.alpha + log_unit;
 }
 
 // The variates of shape p.alpha >= 1 and scale 1 (a1 * v in the method

@@ -8,3 +8,5 @@ arma::vec rig2(const int n, const double numerator, const double df) {
   const arma::vec x = morvantiquelax::chi2_fill(static_cast<arma::uword>(n), df);
   return numerator / x;
 }
+
+double morvantiquelax::rig2_single(double numerator, double df) { return rig2(1, numerator, df)[0]; }

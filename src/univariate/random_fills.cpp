@@ -70,12 +70,34 @@ double gamma_draw(double a, double s) {
     throw std::logic_error(
         "randg(): incorrect distribution parameters; a and b must be greater than zero");
   }
+  return gamma_from_uniform(a, s, R::runif(0.0, 1.0));
+}
+
+namespace {
+
+// variate(engine, cache) on a private generator seeded from the uniform u.
+template <class Variate>
+double from_seeded_engine(double u, Variate variate) {
   gamma_engine::seed_block<1> block;
-  block.seeds[0] = gamma_engine::seed_from_uniform(R::runif(0.0, 1.0));
+  block.seeds[0] = gamma_engine::seed_from_uniform(u);
   block.run();
   gamma_engine::lazy_engine engine(block, 0);
   gamma_engine::normal_cache cache;
-  return gamma_engine::gamma_variate(engine, cache, gamma_engine::gamma_shape(a), s);
+  return variate(engine, cache);
+}
+
+}  // namespace
+
+double gamma_from_uniform(double a, double s, double u) {
+  return from_seeded_engine(u, [&](auto& engine, auto& cache) {
+    return gamma_engine::gamma_variate(engine, cache, gamma_engine::gamma_shape(a), s);
+  });
+}
+
+double log_gamma_from_uniform(double a, double log_s, double u) {
+  return from_seeded_engine(u, [&](auto& engine, auto& cache) {
+    return gamma_engine::log_gamma_variate(engine, cache, gamma_engine::gamma_shape(a), log_s);
+  });
 }
 
 arma::vec chi2_fill(arma::uword n, double df) {

@@ -336,3 +336,10 @@ void morvantiquelax::rtnormcpp_into(const double* mean, arma::uword n, const dou
   const bool mean_has_nan = check_arguments(mean, n, sd, lower, upper);
   draw_truncated_normals(mean, n, shared_sd{sd}, lower, upper, mean_has_nan, out);
 }
+
+double morvantiquelax::rtnormcpp_single(double mean, double sd, double lower, double upper) {
+  const arma::vec lower_vec(&lower, 1), upper_vec(&upper, 1);
+  double out;
+  rtnormcpp_into(&mean, 1, sd, lower_vec, upper_vec, &out);
+  return out;
+}

@@ -129,58 +129,62 @@ struct recycled {
   double operator[](R_xlen_t k) const { return values[length == 1 ? 0 : k]; }
 };
 
-void poll(R_xlen_t k) {
-  if ((k & 0xFFFF) == 0xFFFF) R_CheckUserInterrupt();
+// out[k] = value(x[k], law of element k) for k = 0 .. n-1, where `value`
+// receives the law only when x[k] is a number inside [lower[k], upper[k]]
+// and is told otherwise where x[k] lies (NaN: x[k] itself is written).  The
+// law is set up anew only when its parameters change.  Polls for a user
+// interrupt every 2^16 elements.
+enum class where { below, inside, above };
+
+template <typename Value>
+void fill(const morvantiquelax::tnorm_arguments& args, double* out, R_xlen_t n, Value value) {
+  const recycled x{args.x, args.nx}, mean{args.mean, args.nmean}, sd{args.sd, args.nsd},
+      lower{args.lower, args.nlower}, upper{args.upper, args.nupper};
+  law f;
+  for (R_xlen_t k = 0; k < n; ++k) {
+    if ((k & 0xFFFF) == 0xFFFF) R_CheckUserInterrupt();
+    const double xk = x[k];
+    if (std::isnan(xk)) {
+      out[k] = xk;
+    } else if (xk < lower[k]) {
+      out[k] = value(xk, where::below, f);
+    } else if (xk > upper[k]) {
+      out[k] = value(xk, where::above, f);
+    } else {
+      f.set(mean[k], sd[k], lower[k], upper[k]);
+      out[k] = value(xk, where::inside, f);
+    }
+  }
 }
 
 }  // namespace
 
 void morvantiquelax::dtnorm_fill(const tnorm_arguments& args, bool log_density, double* out,
                                  R_xlen_t n) {
-  const recycled x{args.x, args.nx}, mean{args.mean, args.nmean}, sd{args.sd, args.nsd},
-      lower{args.lower, args.nlower}, upper{args.upper, args.nupper};
-  law f;
-  for (R_xlen_t k = 0; k < n; ++k) {
-    poll(k);
-    const double xk = x[k];
-    double value;
-    if (std::isnan(xk)) {
-      value = xk;
-    } else if (xk < lower[k] || xk > upper[k]) {
-      value = R_NegInf;
-    } else {
-      f.set(mean[k], sd[k], lower[k], upper[k]);
-      // log phi(z) - log phi(A) - log K - log sd
-      value = -((xk - f.a.original) / f.sd) * ((xk - f.mean) / f.sd + f.a.standard) / 2.0 -
-              f.total.log_k - std::log(f.sd);
-    }
-    out[k] = log_density || std::isnan(value) ? value : std::exp(value);
-  }
+  fill(args, out, n, [log_density](double x, where w, const law& f) {
+    if (w != where::inside) return log_density ? R_NegInf : 0.0;
+    // log phi(z) - log phi(A) - log K - log sd
+    const double value = -((x - f.a.original) / f.sd) * ((x - f.mean) / f.sd + f.a.standard) / 2.0 -
+                         f.total.log_k - std::log(f.sd);
+    return log_density ? value : std::exp(value);
+  });
 }
 
 void morvantiquelax::ptnorm_fill(const tnorm_arguments& args, bool lower_tail, bool log_p,
                                  double* out, R_xlen_t n) {
-  const recycled q{args.x, args.nx}, mean{args.mean, args.nmean}, sd{args.sd, args.nsd},
-      lower{args.lower, args.nlower}, upper{args.upper, args.nupper};
-  law f;
-  for (R_xlen_t k = 0; k < n; ++k) {
-    poll(k);
-    const double qk = q[k];
+  fill(args, out, n, [lower_tail, log_p](double q, where w, const law& f) {
     // log P(X <= q) and log P(X > q): the smaller computed directly, the
-    // other as its complement.
+    // other as its complement.  At the bounds the interval has all or none
+    // of the mass.
     double low, up;
-    if (std::isnan(qk)) {
-      out[k] = qk;
-      continue;
-    } else if (qk <= lower[k]) {
+    if (w == where::below || q == f.lower) {
       low = R_NegInf;
       up = 0.0;
-    } else if (qk >= upper[k]) {
+    } else if (w == where::above || q == f.upper) {
       low = 0.0;
       up = R_NegInf;
     } else {
-      f.set(mean[k], sd[k], lower[k], upper[k]);
-      const double zq = (qk - f.mean) / f.sd;
+      const double zq = (q - f.mean) / f.sd;
       // log of a part's mass over the total's, from their anchors and log K.
       const auto share = [&](double from, double to, double lo, double hi, double width) {
         const mass part = log_mass(lo, hi, width);
@@ -189,8 +193,8 @@ void morvantiquelax::ptnorm_fill(const tnorm_arguments& args, bool lower_tail, b
                                       (a.standard + f.a.standard) / 2.0 +
                                   part.log_k - f.total.log_k);
       };
-      const double l = share(f.lower, qk, f.lo, zq, (qk - f.lower) / f.sd);
-      const double u = share(qk, f.upper, zq, f.hi, (f.upper - qk) / f.sd);
+      const double l = share(f.lower, q, f.lo, zq, (q - f.lower) / f.sd);
+      const double u = share(q, f.upper, zq, f.hi, (f.upper - q) / f.sd);
       if (l <= u) {
         low = l;
         up = log_one_minus_exp(l);
@@ -200,6 +204,6 @@ void morvantiquelax::ptnorm_fill(const tnorm_arguments& args, bool lower_tail, b
       }
     }
     const double value = lower_tail ? low : up;
-    out[k] = log_p ? value : std::exp(value);
-  }
+    return log_p ? value : std::exp(value);
+  });
 }

@@ -1,9 +1,10 @@
 # Entry points registered for the R functions alone (not routines, not part
 # of the C++ interface): plain-vector results, and rtnormcpp's checks and draws in one step.
 r_function_entries <- c("_Morvantiquelax_rtnormcpp_vector", "_Morvantiquelax_rig2_vector",
+                        "_Morvantiquelax_rgig_n_vector",
                         "_Morvantiquelax_rmvnorm1_precision_sampler_vector",
                         "_Morvantiquelax_rtnormcpp_sds_vector",
-                        "_Morvantiquelax_rtnormcpp_checked",
+                        "_Morvantiquelax_rtnormcpp_checked", "_Morvantiquelax_rgig_n_checked",
                         "_Morvantiquelax_rtmvnorm_covariance_status",
                         "_Morvantiquelax_dtnorm_values", "_Morvantiquelax_ptnorm_values")
 
@@ -122,39 +123,52 @@ client_validate <- function(signature) {
   .Call("client_validate", signature, PACKAGE = "client")
 }
 
-# ---- the client package ------------------------------------------------------------
+# ---- the client packages ------------------------------------------------------------
 #
 # tests/client is a package that calls the library from its own C++ code
-# through the installed header <Morvantiquelax.h>.  It is built and installed
-# once per test run into a temporary library, against the Morvantiquelax that
-# the tests load.
+# through the installed header <Morvantiquelax.h>, one routine of every
+# family; tests/client-univariate is the minimal client of the C++ vignette,
+# one function through <Morvantiquelax/univariate.h>, without RcppEigen.  Each
+# is built and installed once per test run into a temporary library, against
+# the Morvantiquelax that the tests load, after Rcpp::compileAttributes().
 
-.client_package <- new.env()
-client_package_name <- "morvclient"
+.client_builds <- new.env()
 
-client_package_lib <- function() {
+# The build of tests/<fixture>: its library, the output of R CMD INSTALL and
+# the seconds it took.
+client_build <- function(fixture, linking_to) {
   # The client compiles against the headers of these packages.
-  for (p in c("Rcpp", "RcppArmadillo", "RcppEigen")) testthat::skip_if_not_installed(p)
-  if (is.null(.client_package$lib)) {
-    src <- normalizePath(test_path("..", "client"), mustWork = TRUE)
+  for (p in linking_to) testthat::skip_if_not_installed(p)
+  if (is.null(.client_builds[[fixture]])) {
+    src <- normalizePath(test_path("..", fixture), mustWork = TRUE)
+    package <- read.dcf(file.path(src, "DESCRIPTION"), fields = "Package")[[1]]
     dir <- tempfile("client-package")
-    pkg <- file.path(dir, "morvclient")
+    pkg <- file.path(dir, package)
     lib <- file.path(dir, "lib")
     dir.create(pkg, recursive = TRUE)
     dir.create(lib)
     file.copy(list.files(src, full.names = TRUE), pkg, recursive = TRUE)
     suppressMessages(Rcpp::compileAttributes(pkg))
     r_libs <- paste0("R_LIBS=", paste(.libPaths(), collapse = .Platform$path.sep))
-    out <- suppressWarnings(system2(file.path(R.home("bin"), "R"),
-                                    c("CMD", "INSTALL", "--no-test-load", "-l", shQuote(lib),
-                                      shQuote(pkg)),
-                                    stdout = TRUE, stderr = TRUE, env = r_libs))
+    seconds <- system.time(
+      out <- suppressWarnings(system2(file.path(R.home("bin"), "R"),
+                                      c("CMD", "INSTALL", "--no-test-load", "-l", shQuote(lib),
+                                        shQuote(pkg)),
+                                      stdout = TRUE, stderr = TRUE, env = r_libs))
+    )[["elapsed"]]
     if (!is.null(attr(out, "status"))) {
-      stop("could not build the client package:\n", paste(out, collapse = "\n"))
+      stop("could not build the client package ", fixture, ":\n", paste(out, collapse = "\n"))
     }
-    .client_package$lib <- lib
+    .client_builds[[fixture]] <- list(lib = lib, output = out, seconds = seconds, package = package,
+                                      source = pkg)
   }
-  .client_package$lib
+  .client_builds[[fixture]]
+}
+
+client_package_name <- "morvclient"
+
+client_package_lib <- function() {
+  client_build("client", c("Rcpp", "RcppArmadillo", "RcppEigen"))$lib
 }
 
 # The client package's namespace, loaded on first use.
@@ -164,4 +178,53 @@ client_package <- function() {
     loadNamespace(client_package_name, lib.loc = lib)
   }
   asNamespace(client_package_name)
+}
+
+# ---- the installed headers, read and compiled ------------------------------------------
+
+# The rows of one of the installed tables (Morvantiquelax/routines.h with
+# macro MORVANTIQUELAX_ROUTINE, Morvantiquelax/single_draws.h with
+# MORVANTIQUELAX_SINGLE_DRAW): family, name, result type (double for a single
+# draw) and the parameter types, joined by commas.
+installed_table <- function(file, macro) {
+  header <- system.file("include", "Morvantiquelax", file, package = "Morvantiquelax",
+                        mustWork = TRUE)
+  code <- trimws(readLines(header))
+  code <- paste(code[!grepl("^(//|#)", code)], collapse = " ")
+  rows <- trimws(strsplit(code, paste0(macro, "("), fixed = TRUE)[[1]][-1])
+  rows <- sub("\\)$", "", rows)
+  single <- macro == "MORVANTIQUELAX_SINGLE_DRAW"
+  pattern <- if (single) "^([a-z]+), ([A-Za-z0-9_]+), (.*)$" else "^([a-z]+), ([A-Za-z0-9_]+), ([^,]+), (.*)$"
+  parts <- regmatches(rows, regexec(pattern, rows))
+  pairs <- vapply(parts, function(p) p[length(p)], "")
+  data.frame(
+    family = vapply(parts, `[`, "", 2),
+    name = vapply(parts, `[`, "", 3),
+    result = if (single) "double" else trimws(vapply(parts, `[`, "", 4)),
+    types = vapply(regmatches(pairs, gregexpr("\\(([^()]+), [A-Za-z_0-9]+\\)", pairs)),
+                   function(m) paste(sub("^\\((.*), [A-Za-z_0-9]+\\)$", "\\1", m), collapse = ", "),
+                   ""),
+    stringsAsFactors = FALSE)
+}
+
+# Compiles C++ code against the installed headers of Morvantiquelax and of the
+# packages `linking_to` (only those are on the include path), with R's C++17
+# compiler and flags, syntax only: the compiler's messages (none when it
+# compiles cleanly).
+compile_client_code <- function(code, linking_to) {
+  src <- tempfile("client-code", fileext = ".cpp")
+  writeLines(code, src)
+  config <- function(name) {
+    system2(file.path(R.home("bin"), "R"), c("CMD", "config", name), stdout = TRUE)
+  }
+  includes <- vapply(c("Morvantiquelax", linking_to), function(p) {
+    paste0("-I", shQuote(system.file("include", package = p, mustWork = TRUE)))
+  }, "")
+  args <- c(strsplit(config("CXX17STD"), " ")[[1]], strsplit(config("--cppflags"), " ")[[1]],
+            "-DNDEBUG", includes, strsplit(config("CXX17FLAGS"), " ")[[1]],
+            strsplit(config("CXX17PICFLAGS"), " ")[[1]], "-fsyntax-only", shQuote(src))
+  compiler <- strsplit(config("CXX17"), " ")[[1]]
+  out <- suppressWarnings(system2(compiler[1], c(compiler[-1], args[nzchar(args)]),
+                                  stdout = TRUE, stderr = TRUE))
+  out
 }

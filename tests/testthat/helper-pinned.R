@@ -88,7 +88,29 @@ pinned_cases <- function() {
     list(name = "sample_variances_normal_gamma",
          args = list(c(0.5, -1.2, 0.02, 3), rep(1, 4), 0.7, 0.8, c(0.3, 0.8, 1.5, 3), 2, 1, TRUE,
                      0.05),
-         seed = 21, linalg = FALSE)
+         seed = 21, linalg = FALSE),
+    list(name = "sample_log_volatility",
+         args = list(matrix(c(0.3, -1.2, 0.8, 2, -0.1, 0.05), 3), matrix(c(0, -1, 0.5, 1, 0, -2), 3),
+                     c(0, 0.5), c(0.9, -0.2), 0.4, numeric(0), numeric(0), 0),
+         seed = 22, linalg = FALSE),
+    list(name = "sample_log_volatility",
+         args = list(matrix(c(0.3, 0, 0.8, 2, -0.1), 5), matrix(c(0, -1, 0.5, 1, 0), 5), NA, 1, 0.2,
+                     -0.5, 4, 1e-6),
+         seed = 23, linalg = FALSE),
+    # gamma limits 32 at a time, GIGrvg in one call, the own sampler at small
+    # omega, the log-scale sampler at the mode, and recycled parameters
+    list(name = "rgig_n", args = list(40L, 0.3, 0, 2), seed = 22, linalg = FALSE),
+    list(name = "rgig_n", args = list(5L, 0.7, 1, 3), seed = 23, linalg = FALSE),
+    list(name = "rgig_n", args = list(5L, 0.01, 1e-20, 1), seed = 24, linalg = FALSE),
+    list(name = "rgig_n", args = list(5L, -3, 1e10, 1e10), seed = 25, linalg = FALSE),
+    list(name = "rgig_n", args = list(6L, c(-1, 0.5, 2), c(1, 0), c(1, 2, 3, 0.5)), seed = 26,
+         linalg = FALSE),
+    # a standard deviation per element, through several regions; a run of
+    # equal (mean, sd) pairs
+    list(name = "rtnormcpp_sds",
+         args = list(c(0, 1, 1, 1, -2, 0.5), c(1, 0.5, 0.5, 0.5, 3, 2),
+                     c(-1, 0.2, 0.2, 0.2, -Inf, 7), c(2, Inf, Inf, Inf, -5, 8)),
+         seed = 27, linalg = FALSE)
   )
 }
 

@@ -91,6 +91,29 @@ r_library_sum <- function(x) {
 # The state of R's stream, for checking how many uniforms a call consumed.
 stream_state <- function() get(".Random.seed", envir = globalenv())
 
+# A header of the library (`relative` to src/), compiled on its own into a
+# small program with `main_code` (C++ source text after the #include) and
+# run; returns the program's output lines, or NULL when there is no source
+# tree or compiler.  `defines` are extra compiler arguments (macros selecting
+# a compiled form, instruction-set flags).
+standalone_program <- function(relative, main_code, defines = character(0)) {
+  header <- normalizePath(file.path(test_path(), "..", "..", "src", relative), mustWork = FALSE)
+  cxx <- strsplit(trimws(system2(file.path(R.home("bin"), "R"), c("CMD", "config", "CXX17"),
+                                 stdout = TRUE, stderr = FALSE)), " +")[[1]]
+  if (!file.exists(header) || length(cxx) == 0 || !nzchar(cxx[1])) return(NULL)
+  dir <- tempfile("standalone")
+  dir.create(dir)
+  on.exit(unlink(dir, recursive = TRUE))
+  src <- file.path(dir, "check.cpp")
+  writeLines(c(sprintf('#include "%s"', header), main_code), src)
+  exe <- file.path(dir, "check")
+  cxx <- cxx[cxx != "ccache"]
+  status <- suppressWarnings(system2(cxx[1], c(cxx[-1], "-std=gnu++17", "-O2", defines, src, "-o", exe),
+                                     stdout = FALSE, stderr = FALSE))
+  if (!identical(status, 0L)) return(NULL)
+  system2(exe, stdout = TRUE)
+}
+
 # The gamma engine's header, compiled on its own into a small program that
 # compares its block form (32 generators advanced together), its one-generator
 # form and std::gamma_distribution on std::mt19937_64 over many seeds and
@@ -100,16 +123,7 @@ stream_state <- function() get(".Random.seed", envir = globalenv())
 # program's output line "mismatches: N of M", or NULL when there is no source
 # tree or compiler.
 gamma_engine_check <- function(defines = character(0)) {
-  header <- normalizePath(file.path(test_path(), "..", "..", "src", "univariate", "gamma_engine.h"),
-                          mustWork = FALSE)
-  cxx <- strsplit(trimws(system2(file.path(R.home("bin"), "R"), c("CMD", "config", "CXX17"),
-                                 stdout = TRUE, stderr = FALSE)), " +")[[1]]
-  if (!file.exists(header) || length(cxx) == 0 || !nzchar(cxx[1])) return(NULL)
-  dir <- tempfile("gamma-engine")
-  dir.create(dir)
-  on.exit(unlink(dir, recursive = TRUE))
-  src <- file.path(dir, "check.cpp")
-  writeLines(c(sprintf('#include "%s"', header), '
+  standalone_program(file.path("univariate", "gamma_engine.h"), '
 #include <cstdio>
 using namespace morvantiquelax::gamma_engine;
 int main() {
@@ -138,11 +152,5 @@ int main() {
     }
   }
   std::printf("mismatches: %ld of %ld\\n", bad, total);
-}'), src)
-  exe <- file.path(dir, "check")
-  cxx <- cxx[cxx != "ccache"]
-  status <- suppressWarnings(system2(cxx[1], c(cxx[-1], "-std=gnu++17", "-O2", defines, src, "-o", exe),
-                                     stdout = FALSE, stderr = FALSE))
-  if (!identical(status, 0L)) return(NULL)
-  system2(exe, stdout = TRUE)
+}', defines)
 }

@@ -247,12 +247,6 @@ test_that("a covariance symmetric to rounding gives the draws of its upper trian
   set.seed(16)
   expect_identical(a, rtmvnorm(matrix(0.1, 4, 3), S3, diag(3), matrix(-1, 1, 3), matrix(2, 1, 3),
                                matrix(0, 1, 3), 3))
-  # No draw asked: an empty result, nothing drawn.
-  set.seed(17)
-  before <- stream_state()
-  expect_identical(rtmvnorm(matrix(0, 0, 3), S3, diag(3), matrix(-1, 1, 3), matrix(2, 1, 3),
-                            matrix(0, 1, 3), 3), matrix(0, 0, 3))
-  expect_identical(stream_state(), before)
 })
 
 test_that("the R function's covariance test makes the routine's own decisions", {
@@ -433,12 +427,15 @@ test_that("failures before any draw leave the stream untouched", {
     expect_error(do.call(native_rtmvnorm, args), case[[3]], fixed = TRUE)
     expect_identical(stream_state(), before, info = case[[3]])
   }
-  # Nothing drawn for a mean without columns: an N x 0 result at once.
-  set.seed(11)
-  before <- stream_state()
-  expect_identical(rtmvnorm(matrix(0, 3, 0), S2, diag(2), matrix(-1, 1, 2), matrix(1, 1, 2),
-                            matrix(0, 1, 2), 2), matrix(0, 3, 0))
-  expect_identical(stream_state(), before)
+  # Nothing drawn for a mean without columns (an N x 0 result at once) or
+  # without rows (no draw asked: a 0 x p result).
+  for (empty in list(matrix(0, 3, 0), matrix(0, 0, 2))) {
+    set.seed(11)
+    before <- stream_state()
+    expect_identical(rtmvnorm(empty, S2, diag(2), matrix(-1, 1, 2), matrix(1, 1, 2),
+                              matrix(0, 1, 2), 2), empty)
+    expect_identical(stream_state(), before)
+  }
 })
 
 test_that("failures of the routine after draws leave the stream advanced by those draws", {

@@ -1,16 +1,18 @@
 test_that("the registered entry points are exactly the routine table", {
-  # The routine table's 32 rows, the registration of the C-callables, and the
+  # The routine table's 34 rows, the registration of the C-callables, and the
   # entry points of the R functions.
   routines <- getDLLRegisteredRoutines("Morvantiquelax")$.Call
-  expect_length(routines, 41)
-  expect_equal(names(routines)[c(1, 18, 31, 32, 33)],
+  expect_length(routines, 45)
+  expect_equal(names(routines)[c(1, 18, 31, 32, 33, 34, 35)],
                c("_Morvantiquelax_orthogonal_complement_matrix_QK", "_Morvantiquelax_rtnormcpp",
-                 "_Morvantiquelax_sample_variances_normal_gamma", "_Morvantiquelax_rtnormcpp_sds",
-                 "_Morvantiquelax_RcppExport_registerCCallable"))
-  expect_equal(names(routines)[34:41], r_function_entries)
+                 "_Morvantiquelax_sample_variances_normal_gamma",
+                 "_Morvantiquelax_sample_log_volatility", "_Morvantiquelax_rgig_n",
+                 "_Morvantiquelax_rtnormcpp_sds", "_Morvantiquelax_RcppExport_registerCCallable"))
+  expect_equal(names(routines)[36:45], r_function_entries)
   expect_equal(routines[["_Morvantiquelax_rtmvnorm"]]$numParameters, 7)
   # A plain-vector entry draws what its routine's entry point draws.
   for (call in list(list("rtnormcpp", 1:3, 1, 0, 2), list("rig2", 4, 2, 3),
+                    list("rgig_n", 4, c(0.5, -1), 1, 2),
                     list("rmvnorm1_precision_sampler", c(1, 2), c(2, 2), -0.5),
                     list("rtnormcpp_sds", 1:3, c(1, 2, 0.5), 0, 2))) {
     args <- call[-1]
@@ -158,7 +160,7 @@ test_that("a C-callable draws from R's stream like its entry point", {
   expect_identical(runif(1), after_direct)
 })
 
-test_that("the validator knows exactly the 32 signatures", {
+test_that("the validator knows exactly the 34 signatures", {
   signatures <- c(
     "arma::mat(*orthogonal_complement_matrix_QK)(const arma::mat&)",
     "arma::rowvec(*normalisation_wz2003_s)(const arma::mat&,const arma::mat&,const arma::mat&,const arma::mat&)",
@@ -191,9 +193,11 @@ test_that("the validator knows exactly the 32 signatures", {
     "Eigen::MatrixXd(*rtmvnorm_hmc)(int,const Eigen::VectorXd&,const Eigen::MatrixXd&,const Eigen::VectorXd&,const Eigen::MatrixXd&,const Eigen::VectorXd&,int)",
     "Rcpp::List(*sample_variances_horseshoe)(const arma::vec,arma::vec&,double&,arma::vec&,double&)",
     "Rcpp::List(*sample_variances_normal_gamma)(const arma::vec,arma::vec&,double&,double&,const arma::vec,const double,const double,const bool,const double)",
+    "Rcpp::List(*sample_log_volatility)(const arma::mat&,const arma::mat&,const arma::vec&,const arma::vec&,const arma::vec&,const arma::vec&,const arma::vec&,const double)",
+    "arma::vec(*rgig_n)(const int,const arma::vec&,const arma::vec&,const arma::vec&)",
     "arma::vec(*rtnormcpp_sds)(const arma::vec&,const arma::vec&,const arma::vec&,const arma::vec&)"
   )
-  expect_length(unique(signatures), 32)
+  expect_length(unique(signatures), 34)
   for (s in signatures) expect_identical(client_validate(s), 1L, label = s)
   expect_identical(client_validate("double(*rgig1)(double, double,double)"), 0L)
   expect_identical(client_validate(""), 0L)
@@ -205,7 +209,7 @@ test_that("every routine's C-callable is published under its entry point's name"
   routines <- getDLLRegisteredRoutines("Morvantiquelax")$.Call
   names <- setdiff(names(routines), c("_Morvantiquelax_RcppExport_registerCCallable",
                                       r_function_entries))
-  expect_length(names, 32)
+  expect_length(names, 34)
   for (nm in c(names, "_Morvantiquelax_RcppExport_validate")) {
     expect_true(client_lookup(nm), label = nm)
   }
@@ -435,6 +439,18 @@ test_that("a client package draws what the entry points draw, one routine per fa
   same_draws(function() cl$client_rmvnorm1_precision_sampler(1:5 / 2, rep(4, 5), -1),
              function() .Call(`_Morvantiquelax_rmvnorm1_precision_sampler`, 1:5 / 2, rep(4, 5), -1),
              "rmvnorm1_precision_sampler")
+  y_sv <- matrix(c(0.3, -1.2, 0.8, 2, -0.1, 0.05), 3)
+  h_sv <- matrix(c(0, -1, 0.5, 1, 0, -2), 3)
+  same_draws(function() cl$client_sample_log_volatility(y_sv, h_sv, c(0, 0.5), c(0.9, -0.2), 0.4, 3L),
+             function() {
+               h <- h_sv
+               for (i in 1:3) {
+                 out <- .Call(`_Morvantiquelax_sample_log_volatility`, y_sv, h, c(0, 0.5), c(0.9, -0.2),
+                              0.4, numeric(0), numeric(0), 0)
+                 h <- out$h
+               }
+               out
+             }, "sample_log_volatility")
 
   # In-place arguments: the client's own objects see the writes the routine
   # makes into the R objects of an R caller.
@@ -471,23 +487,222 @@ test_that("a client package draws what the entry points draw, one routine per fa
   expect_false(identical(theta_r, theta))
 })
 
-test_that("single draws in a client loop continue R's stream, with or without one scope", {
+test_that("single draws in a client loop continue R's stream, in every scope and form", {
   cl <- client_package()
-  for (one_scope in c(FALSE, TRUE)) {
+  rtnorm_r <- function(n) c(.Call(`_Morvantiquelax_rtnormcpp`, rep(0, n), 1, -0.5, 2))
+  rgig_r <- function(n) vapply(seq_len(n), function(i) .Call(`_Morvantiquelax_rgig1`, -0.4, 0.3, 2), 0)
+  rig2_r <- function(n) vapply(seq_len(n), function(i) c(.Call(`_Morvantiquelax_rig2`, 1L, 2, 3)), 0)
+  # No scope: each call saves R's state after itself; an Rcpp::RNGScope is
+  # what every function exported with Rcpp opens; a Morvantiquelax::RNGScope
+  # saves it once, when it closes.
+  cases <- expand.grid(scope = c("none", "Rcpp", "Morvantiquelax"), single = c(FALSE, TRUE),
+                       stringsAsFactors = FALSE)
+  for (k in seq_len(nrow(cases))) {
+    scope <- cases$scope[k]
+    label <- paste(scope, if (cases$single[k]) "single draw" else "vector form")
     set.seed(74)
-    loop <- cl$client_rtnormcpp_loop(200L, -0.5, 2, one_scope)
+    loop <- cl$client_rtnormcpp_loop(200L, -0.5, 2, scope, cases$single[k])
     after_loop <- runif(1)
     set.seed(74)
-    expect_identical(loop, c(.Call(`_Morvantiquelax_rtnormcpp`, rep(0, 200), 1, -0.5, 2)))
-    expect_identical(runif(1), after_loop)
-
-    set.seed(75)
-    loop <- cl$client_rgig1_loop(50L, -0.4, 0.3, 2, one_scope)
-    after_loop <- runif(1)
-    set.seed(75)
-    expect_identical(loop, vapply(1:50, function(i) .Call(`_Morvantiquelax_rgig1`, -0.4, 0.3, 2), 0))
-    expect_identical(runif(1), after_loop)
+    expect_identical(loop, rtnorm_r(200), label = label)
+    expect_identical(runif(1), after_loop, label = label)
   }
+  for (scope in c("none", "Rcpp", "Morvantiquelax")) {
+    set.seed(75)
+    loop <- cl$client_rgig1_loop(50L, -0.4, 0.3, 2, scope)
+    after_loop <- runif(1)
+    set.seed(75)
+    expect_identical(loop, rgig_r(50), label = scope)
+    expect_identical(runif(1), after_loop, label = scope)
+
+    set.seed(76)
+    loop <- cl$client_rig2_loop(30L, 2, 3, scope)
+    after_loop <- runif(1)
+    set.seed(76)
+    expect_identical(loop, rig2_r(30), label = scope)
+    expect_identical(runif(1), after_loop, label = scope)
+  }
+})
+
+test_that("the library's draws never repeat the uniforms a client drew itself", {
+  cl <- client_package()
+  # u, rtnormcpp on [-1, 1] (single draw), u, the same by the vector form, u,
+  # rgig1, u, rig2 (single draw), u: one stream, in this order.  A call that
+  # reloaded R's state from .Random.seed inside the client's scope would draw
+  # the client's uniforms again.
+  expected <- function() {
+    c(runif(1), rtnormcpp(0, 1, -1, 1), runif(1), rtnormcpp(0, 1, -1, 1), runif(1),
+      rgig1(0.5, 1, 1), runif(1), rig2(1, 2, 3), runif(1))
+  }
+  for (scope in c("Rcpp", "Morvantiquelax")) {
+    set.seed(78)
+    got <- cl$client_interleaved(scope)
+    after <- runif(1)
+    set.seed(78)
+    expect_identical(got, expected(), label = scope)
+    expect_identical(runif(1), after, label = scope)
+  }
+})
+
+test_that("a client's scope follows a seed assigned to .Random.seed", {
+  # Parallel back-ends seed their workers by assigning .Random.seed; R's
+  # memory then still holds the state of the last draw.  A scope that opens
+  # loads the assigned state, as R's own draws do.
+  cl <- client_package()
+  set.seed(79)
+  assigned <- .Random.seed
+  want <- vapply(1:20, function(i) .Call(`_Morvantiquelax_rgig1`, -0.4, 0.3, 2), 0)
+  for (scope in c("Rcpp", "Morvantiquelax")) {
+    runif(3)  # memory and .Random.seed move on together
+    assign(".Random.seed", assigned, envir = globalenv())
+    expect_identical(cl$client_rgig1_loop(20L, -0.4, 0.3, 2, scope), want, label = scope)
+  }
+})
+
+test_that("a client's first draws in a session are R's, whatever R has drawn before", {
+  skip_if_not_installed("callr")
+  lib <- client_package_lib()
+  # A fresh session in which nothing has drawn yet: R's generator has no state
+  # in memory until something loads it.
+  fresh <- callr::r(function(pkg) {
+    library(pkg, character.only = TRUE)
+    x <- client_rgig1_loop(5L, 0.5, 1, 1, "none")
+    list(x = x, seed = exists(".Random.seed", globalenv()), u = runif(3))
+  }, args = list(pkg = client_package_name), libpath = c(lib, .libPaths()), timeout = 60)
+  expect_length(unique(fresh$x), 5)
+  expect_true(all(fresh$x > 0))
+  expect_true(fresh$seed)
+  # The same, with .Random.seed restored from elsewhere before anything drew:
+  # the draws continue from that state, as R's own would.
+  set.seed(79)
+  restored_seed <- stream_state()
+  restored <- callr::r(function(pkg, seed) {
+    library(pkg, character.only = TRUE)
+    assign(".Random.seed", seed, globalenv())
+    list(x = client_rtnormcpp_loop(5L, -0.5, 2, "none", TRUE), u = runif(1))
+  }, args = list(pkg = client_package_name, seed = restored_seed),
+  libpath = c(lib, .libPaths()), timeout = 60)
+  assign(".Random.seed", restored_seed, globalenv())
+  expect_identical(restored$x, c(.Call(`_Morvantiquelax_rtnormcpp`, rep(0, 5), 1, -0.5, 2)))
+  expect_identical(restored$u, runif(1))
+})
+
+test_that("calls from threads other than R's are refused before they touch R", {
+  skip_on_os("windows")
+  skip_if_not_installed("callr")
+  lib <- client_package_lib()
+  # A child process: such a call used to crash R or corrupt its stream.
+  child <- callr::r(function(pkg) {
+    library(pkg, character.only = TRUE)
+    set.seed(80)
+    from_thread <- client_calls_from_thread(FALSE)
+    after_thread <- get(".Random.seed", globalenv())
+    set.seed(81)
+    from_openmp <- client_calls_from_thread(TRUE)
+    after_openmp <- get(".Random.seed", globalenv())
+    list(thread = from_thread, after_thread = after_thread, openmp = from_openmp,
+         after_openmp = after_openmp, still_works = client_rgig1(0.5, 1, 1))
+  }, args = list(pkg = client_package_name), libpath = c(lib, .libPaths()), timeout = 60)
+  refused <- function(name) {
+    paste0("Morvantiquelax::", name, ": called from a thread other than R's main thread; call ",
+           "the library only from the thread that runs R (not inside OpenMP parallel regions ",
+           "or other threads)")
+  }
+  # The typed functions (single draw, its vector form, the scope), then the
+  # C-callables: a single draw, the scope, and a routine's guarded body.
+  expected <- refused(c("rgig1", "rtnormcpp", "rtnormcpp", "RNGScope", "rtnormcpp", "RNGScope",
+                        "rgig1"))
+  expect_identical(child$thread, expected)
+  set.seed(80)
+  expect_identical(child$after_thread, stream_state())
+  expect_true(is.double(child$still_works))
+  skip_if(is.null(child$openmp), "OpenMP gives no second thread here")
+  expect_identical(child$openmp, expected)
+  # R's own thread, inside the parallel region, made its draw.
+  set.seed(81)
+  rgig1(0.5, 1, 1)
+  expect_identical(child$after_openmp, stream_state())
+})
+
+# ---- the installed headers by family ------------------------------------------------------
+
+test_that("the minimal client of the vignette builds warning-free without RcppEigen", {
+  build <- client_build("client-univariate", c("Rcpp", "RcppArmadillo"))
+  # RcppEigen is neither on the include path nor pulled in by a header.
+  expect_false(any(grepl("RcppEigen", build$output, fixed = TRUE)))
+  expect_identical(grep("warning", build$output, ignore.case = TRUE, value = TRUE), character())
+  ns <- loadNamespace(build$package, lib.loc = build$lib)
+  set.seed(82)
+  got <- ns$gig_draws(20L, -0.4, 0.3, 2)
+  after <- runif(1)
+  set.seed(82)
+  expect_identical(got, vapply(1:20, function(i) rgig1(-0.4, 0.3, 2), 0))
+  expect_identical(runif(1), after)
+
+  # The vignette lists this package file by file.
+  vignette <- test_path("..", "..", "vignettes", "cpp-api.Rmd")
+  skip_if_not(file.exists(vignette), "the vignette's source is not here")
+  text <- readLines(vignette)
+  starts <- grep('^```\\{[^}]*file="[^"]+"', text)
+  listed <- sub('^.*file="([^"]+)".*$', "\\1", text[starts])
+  src <- test_path("..", "client-univariate")
+  expect_setequal(listed, list.files(src, recursive = TRUE))
+  for (k in seq_along(starts)) {
+    end <- starts[k] + which(text[(starts[k] + 1):length(text)] == "```")[1]
+    expect_identical(text[(starts[k] + 1):(end - 1)], readLines(file.path(src, listed[k])),
+                     label = listed[k])
+  }
+})
+
+test_that("each family header gives its family's functions, and the headers combine in any order", {
+  skip_on_os("windows")
+  for (p in c("Rcpp", "RcppArmadillo", "RcppEigen")) skip_if_not_installed(p)
+  routines <- installed_table("routines.h", "MORVANTIQUELAX_ROUTINE")
+  singles <- installed_table("single_draws.h", "MORVANTIQUELAX_SINGLE_DRAW")
+  # The table as read here: the 31 routines at least, and the single draws.
+  expect_gte(nrow(routines), 31)
+  expect_true(all(c("rgig1", "rtnormcpp", "rtmvnorm_hmc") %in% routines$name))
+  expect_setequal(singles$name, c("rtnormcpp", "rig2"))
+  for (family in unique(c(routines$family, singles$family))) {
+    expect_true(file.exists(system.file("include", "Morvantiquelax", paste0(family, ".h"),
+                                        package = "Morvantiquelax")), label = family)
+  }
+  # Every function with exactly the table's signature.
+  present <- function(rows) {
+    c("void uses() {",
+      sprintf("  static_cast<void>(static_cast<%s (*)(%s)>(&Morvantiquelax::%s));",
+              rows$result, rows$types, rows$name),
+      "}")
+  }
+  # None of these names is declared in namespace Morvantiquelax: qualified
+  # lookup reaches the stand-ins only then.
+  absent <- function(rows) {
+    c("namespace elsewhere {", "struct absent {};", sprintf("absent %s(absent);", rows$name), "}",
+      "namespace Morvantiquelax { using namespace elsewhere; }",
+      sprintf(paste0("static_assert(std::is_same_v<decltype(&Morvantiquelax::%s), ",
+                     "elsewhere::absent (*)(elsewhere::absent)>, \"%s\");"), rows$name, rows$name))
+  }
+  univariate <- routines$family == "univariate"
+  # The univariate header alone, with RcppEigen off the include path.
+  expect_identical(compile_client_code(c("#include <Morvantiquelax/univariate.h>",
+                                         "#include <type_traits>", absent(routines[!univariate, ]),
+                                         present(rbind(routines[univariate, ],
+                                                       singles[singles$family == "univariate", ]))),
+                                       c("Rcpp", "RcppArmadillo")),
+                   character())
+  # Every family header, the Eigen one first, then the header of all of them;
+  # and the other way round.
+  families <- unique(c("hmc", routines$family))
+  expect_identical(compile_client_code(c(sprintf("#include <Morvantiquelax/%s.h>", families),
+                                         "#include <Morvantiquelax.h>",
+                                         present(rbind(routines, singles))),
+                                       c("Rcpp", "RcppArmadillo", "RcppEigen")),
+                   character())
+  expect_identical(compile_client_code(c("#include <Morvantiquelax.h>",
+                                         sprintf("#include <Morvantiquelax/%s.h>", families),
+                                         present(rbind(routines, singles))),
+                                       c("Rcpp", "RcppArmadillo", "RcppEigen")),
+                   character())
 })
 
 test_that("a client receives failures with the exact message and the stream where it stopped", {

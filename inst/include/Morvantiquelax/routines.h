@@ -77,11 +77,16 @@ MORVANTIQUELAX_ROUTINE(univariate, univar_rgig_newapproach1, double, (double, la
                        (double, lambda0), (double, omega), (double, alpha))
 
 // One GIG(lambda, chi, psi) draw, density proportional to
-// x^(lambda - 1) exp(-(chi / x + psi x) / 2).  Gamma and inverse-gamma limits
-// for tiny chi or psi, the rejection sampler above for lambda = 0 and
-// sqrt(chi psi) < 1, GIGrvg's sampler otherwise; all draws from R's stream.
-// Throws "do_rgig1 invalid input." before any draw for a non-finite
-// parameter, chi < 0, psi < 0, or psi = 0 with lambda >= 0.
+// x^(lambda - 1) exp(-(chi / x + psi x) / 2); chi = 0 stands for the smallest
+// positive normal double.  Gamma and inverse-gamma limits where chi psi is so
+// small that they hold to double precision, the rejection sampler above for
+// |lambda| < 1 and sqrt(chi psi) < 1 where GIGrvg's would lose the law, a
+// log-scale sampler centred at the mode for extreme parameters, GIGrvg's
+// sampler otherwise; all draws from R's stream.  Throws "do_rgig1 invalid
+// input." before any draw for a non-finite parameter, chi < 0, psi < 0, or
+// psi = 0 with lambda >= 0; "psi is too small for lambda and chi: ..." or
+// "chi is too small for lambda and psi: ..." when the law's mode lies beyond
+// the positive doubles.
 MORVANTIQUELAX_ROUTINE(univariate, rgig1, double, (double, lambda), (double, chi),
                        (double, psi))
 
@@ -241,6 +246,40 @@ MORVANTIQUELAX_ROUTINE(shrinkage, sample_variances_normal_gamma, Rcpp::List,
                        (double&, NG_a), (const arma::vec, NG_a_grid),
                        (const double, zeta_prior_shape), (const double, zeta_prior_scale),
                        (const bool, hyperprior), (const double, min_share))
+
+// ---- stochastic volatility --------------------------------------------------------------
+
+// One Gibbs update of the log-volatilities h (T x N, one series per column)
+// of y[t, i] = exp(h[t, i] / 2) eps[t, i], h[t, i] - mu_i = phi_i (h[t-1, i]
+// - mu_i) + sigma_i eta[t, i], by the ten-component mixture approximation of
+// log eps^2 (Omori, Chib, Shephard and Nakajima 2007) with y* = log(y^2 +
+// offset): the mixture indicators given h, then (h[0, i], ..., h[T, i])
+// jointly by the tridiagonal precision draw.  h[0, i] has the stationary law
+// when h0_mean and h0_var are empty, else N(h0_mean_i, h0_var_i).  mu, phi,
+// sigma, h0_mean and h0_var hold one value per series or one for all.  A list
+// ("h" T x N, "h0" length N, "indicators" T x N integers in 1..10).  Draws,
+// series after series: T uniforms (runif(0, 1)), one per indicator in the
+// order of t, then the standard normal fill of T + 1 values for h[0], h[1],
+// ..., h[T].  Everything is checked before any draw (finite y and h, y^2 +
+// offset > 0, |phi| <= 1, sigma in [1e-150, 1e150], h0_var in [1e-300,
+// 1e300], lengths 1 or N, the initial state's prior where |phi| = 1); the
+// messages begin with the argument's name in backquotes (e.g. "`sigma` must
+// be positive and finite").
+MORVANTIQUELAX_ROUTINE(precision, sample_log_volatility, Rcpp::List, (const arma::mat&, y),
+                       (const arma::mat&, h), (const arma::vec&, mu), (const arma::vec&, phi),
+                       (const arma::vec&, sigma), (const arma::vec&, h0_mean),
+                       (const arma::vec&, h0_var), (const double, offset))
+
+// ---- univariate samplers (continued) -------------------------------------------------
+
+// n GIG(lambda[i], chi[i], psi[i]) draws, the parameters recycled (element i
+// takes entry i modulo each length); with one value each, exactly the draws
+// of n calls of rgig1, the set-up made once.  Every parameter triple is
+// checked before the first draw, with rgig1's messages; also throws "n must
+// be non-negative" and "lambda must have at least one element" (likewise chi,
+// psi) when n > 0.
+MORVANTIQUELAX_ROUTINE(univariate, rgig_n, arma::vec, (const int, n), (const arma::vec&, lambda),
+                       (const arma::vec&, chi), (const arma::vec&, psi))
 
 // ---- truncated univariate normal (continued) ----------------------------------------------
 

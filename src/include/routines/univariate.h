@@ -22,6 +22,14 @@ arma::mat randn_mat(arma::uword n_rows, arma::uword n_cols);
 // One gamma variate with shape a and scale s (mean a * s); one R uniform.
 double gamma_draw(double a, double s);
 
+// The variate of gamma_draw(a, s) given the uniform u that seeds its
+// generator (a > 0, s > 0 unchecked): gamma_draw(a, s) is
+// gamma_from_uniform(a, s, R::runif(0, 1)).  log_gamma_from_uniform gives the
+// logarithm of the same variate for the scale exp(log_s), computed on the log
+// scale, where the variate or the scale leaves the range of doubles.
+double gamma_from_uniform(double a, double s, double u);
+double log_gamma_from_uniform(double a, double log_s, double u);
+
 // n chi-square variates with df degrees of freedom; one R uniform when df > 0.
 arma::vec chi2_fill(arma::uword n, double df);
 

@@ -17,12 +17,20 @@ client_rig2 <- function(n, numerator, df) {
     .Call(`_morvclient_client_rig2`, n, numerator, df)
 }
 
-client_rtnormcpp_loop <- function(n, a, b, one_scope) {
-    .Call(`_morvclient_client_rtnormcpp_loop`, n, a, b, one_scope)
+client_rtnormcpp_loop <- function(n, a, b, scope, single) {
+    .Call(`_morvclient_client_rtnormcpp_loop`, n, a, b, scope, single)
 }
 
-client_rgig1_loop <- function(n, lambda, chi, psi, one_scope) {
-    .Call(`_morvclient_client_rgig1_loop`, n, lambda, chi, psi, one_scope)
+client_rgig1_loop <- function(n, lambda, chi, psi, scope) {
+    .Call(`_morvclient_client_rgig1_loop`, n, lambda, chi, psi, scope)
+}
+
+client_rig2_loop <- function(n, numerator, df, scope) {
+    .Call(`_morvclient_client_rig2_loop`, n, numerator, df, scope)
+}
+
+client_interleaved <- function(scope) {
+    .Call(`_morvclient_client_interleaved`, scope)
 }
 
 client_draw_then_fail <- function() {
@@ -41,6 +49,10 @@ client_rmvnorm1_precision_sampler <- function(location, precision_diag, precisio
     .Call(`_morvclient_client_rmvnorm1_precision_sampler`, location, precision_diag, precision_offdiag)
 }
 
+client_sample_log_volatility <- function(y, h_start, mu, phi, sigma, n) {
+    .Call(`_morvclient_client_sample_log_volatility`, y, h_start, mu, phi, sigma, n)
+}
+
 client_rgennorm <- function(S, B_start, row_precisions, nu, restrictions, normalise) {
     .Call(`_morvclient_client_rgennorm`, S, B_start, row_precisions, nu, restrictions, normalise)
 }
@@ -55,5 +67,9 @@ client_sample_variances_horseshoe <- function(coefficients, theta_start, zeta, n
 
 client_stale_rgig1 <- function() {
     .Call(`_morvclient_client_stale_rgig1`)
+}
+
+client_calls_from_thread <- function(openmp) {
+    .Call(`_morvclient_client_calls_from_thread`, openmp)
 }
 

@@ -65,29 +65,53 @@ BEGIN_RCPP
 END_RCPP
 }
 // client_rtnormcpp_loop
-Rcpp::NumericVector client_rtnormcpp_loop(int n, double a, double b, bool one_scope);
-RcppExport SEXP _morvclient_client_rtnormcpp_loop(SEXP nSEXP, SEXP aSEXP, SEXP bSEXP, SEXP one_scopeSEXP) {
+Rcpp::NumericVector client_rtnormcpp_loop(int n, double a, double b, std::string scope, bool single);
+RcppExport SEXP _morvclient_client_rtnormcpp_loop(SEXP nSEXP, SEXP aSEXP, SEXP bSEXP, SEXP scopeSEXP, SEXP singleSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< int >::type n(nSEXP);
     Rcpp::traits::input_parameter< double >::type a(aSEXP);
     Rcpp::traits::input_parameter< double >::type b(bSEXP);
-    Rcpp::traits::input_parameter< bool >::type one_scope(one_scopeSEXP);
-    rcpp_result_gen = Rcpp::wrap(client_rtnormcpp_loop(n, a, b, one_scope));
+    Rcpp::traits::input_parameter< std::string >::type scope(scopeSEXP);
+    Rcpp::traits::input_parameter< bool >::type single(singleSEXP);
+    rcpp_result_gen = Rcpp::wrap(client_rtnormcpp_loop(n, a, b, scope, single));
     return rcpp_result_gen;
 END_RCPP
 }
 // client_rgig1_loop
-Rcpp::NumericVector client_rgig1_loop(int n, double lambda, double chi, double psi, bool one_scope);
-RcppExport SEXP _morvclient_client_rgig1_loop(SEXP nSEXP, SEXP lambdaSEXP, SEXP chiSEXP, SEXP psiSEXP, SEXP one_scopeSEXP) {
+Rcpp::NumericVector client_rgig1_loop(int n, double lambda, double chi, double psi, std::string scope);
+RcppExport SEXP _morvclient_client_rgig1_loop(SEXP nSEXP, SEXP lambdaSEXP, SEXP chiSEXP, SEXP psiSEXP, SEXP scopeSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< int >::type n(nSEXP);
     Rcpp::traits::input_parameter< double >::type lambda(lambdaSEXP);
     Rcpp::traits::input_parameter< double >::type chi(chiSEXP);
     Rcpp::traits::input_parameter< double >::type psi(psiSEXP);
-    Rcpp::traits::input_parameter< bool >::type one_scope(one_scopeSEXP);
-    rcpp_result_gen = Rcpp::wrap(client_rgig1_loop(n, lambda, chi, psi, one_scope));
+    Rcpp::traits::input_parameter< std::string >::type scope(scopeSEXP);
+    rcpp_result_gen = Rcpp::wrap(client_rgig1_loop(n, lambda, chi, psi, scope));
+    return rcpp_result_gen;
+END_RCPP
+}
+// client_rig2_loop
+Rcpp::NumericVector client_rig2_loop(int n, double numerator, double df, std::string scope);
+RcppExport SEXP _morvclient_client_rig2_loop(SEXP nSEXP, SEXP numeratorSEXP, SEXP dfSEXP, SEXP scopeSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< int >::type n(nSEXP);
+    Rcpp::traits::input_parameter< double >::type numerator(numeratorSEXP);
+    Rcpp::traits::input_parameter< double >::type df(dfSEXP);
+    Rcpp::traits::input_parameter< std::string >::type scope(scopeSEXP);
+    rcpp_result_gen = Rcpp::wrap(client_rig2_loop(n, numerator, df, scope));
+    return rcpp_result_gen;
+END_RCPP
+}
+// client_interleaved
+Rcpp::NumericVector client_interleaved(std::string scope);
+RcppExport SEXP _morvclient_client_interleaved(SEXP scopeSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< std::string >::type scope(scopeSEXP);
+    rcpp_result_gen = Rcpp::wrap(client_interleaved(scope));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -148,6 +172,22 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// client_sample_log_volatility
+Rcpp::List client_sample_log_volatility(SEXP y, SEXP h_start, SEXP mu, SEXP phi, SEXP sigma, int n);
+RcppExport SEXP _morvclient_client_sample_log_volatility(SEXP ySEXP, SEXP h_startSEXP, SEXP muSEXP, SEXP phiSEXP, SEXP sigmaSEXP, SEXP nSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< SEXP >::type y(ySEXP);
+    Rcpp::traits::input_parameter< SEXP >::type h_start(h_startSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type mu(muSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type phi(phiSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type sigma(sigmaSEXP);
+    Rcpp::traits::input_parameter< int >::type n(nSEXP);
+    rcpp_result_gen = Rcpp::wrap(client_sample_log_volatility(y, h_start, mu, phi, sigma, n));
+    return rcpp_result_gen;
+END_RCPP
+}
 // client_rgennorm
 Rcpp::List client_rgennorm(int S, SEXP B_start, SEXP row_precisions, int nu, Rcpp::List restrictions, bool normalise);
 RcppExport SEXP _morvclient_client_rgennorm(SEXP SSEXP, SEXP B_startSEXP, SEXP row_precisionsSEXP, SEXP nuSEXP, SEXP restrictionsSEXP, SEXP normaliseSEXP) {
@@ -201,22 +241,37 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// client_calls_from_thread
+SEXP client_calls_from_thread(bool openmp);
+RcppExport SEXP _morvclient_client_calls_from_thread(SEXP openmpSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< bool >::type openmp(openmpSEXP);
+    rcpp_result_gen = Rcpp::wrap(client_calls_from_thread(openmp));
+    return rcpp_result_gen;
+END_RCPP
+}
 
 static const R_CallMethodDef CallEntries[] = {
     {"_morvclient_client_rtnormcpp", (DL_FUNC) &_morvclient_client_rtnormcpp, 4},
     {"_morvclient_client_norm_rej", (DL_FUNC) &_morvclient_client_norm_rej, 2},
     {"_morvclient_client_rgig1", (DL_FUNC) &_morvclient_client_rgig1, 3},
     {"_morvclient_client_rig2", (DL_FUNC) &_morvclient_client_rig2, 3},
-    {"_morvclient_client_rtnormcpp_loop", (DL_FUNC) &_morvclient_client_rtnormcpp_loop, 4},
+    {"_morvclient_client_rtnormcpp_loop", (DL_FUNC) &_morvclient_client_rtnormcpp_loop, 5},
     {"_morvclient_client_rgig1_loop", (DL_FUNC) &_morvclient_client_rgig1_loop, 5},
+    {"_morvclient_client_rig2_loop", (DL_FUNC) &_morvclient_client_rig2_loop, 4},
+    {"_morvclient_client_interleaved", (DL_FUNC) &_morvclient_client_interleaved, 1},
     {"_morvclient_client_draw_then_fail", (DL_FUNC) &_morvclient_client_draw_then_fail, 0},
     {"_morvclient_client_rtmvnorm", (DL_FUNC) &_morvclient_client_rtmvnorm, 7},
     {"_morvclient_client_rtmvnorm_hmc", (DL_FUNC) &_morvclient_client_rtmvnorm_hmc, 7},
     {"_morvclient_client_rmvnorm1_precision_sampler", (DL_FUNC) &_morvclient_client_rmvnorm1_precision_sampler, 3},
+    {"_morvclient_client_sample_log_volatility", (DL_FUNC) &_morvclient_client_sample_log_volatility, 6},
     {"_morvclient_client_rgennorm", (DL_FUNC) &_morvclient_client_rgennorm, 6},
     {"_morvclient_client_normalisation_wz2003", (DL_FUNC) &_morvclient_client_normalisation_wz2003, 2},
     {"_morvclient_client_sample_variances_horseshoe", (DL_FUNC) &_morvclient_client_sample_variances_horseshoe, 5},
     {"_morvclient_client_stale_rgig1", (DL_FUNC) &_morvclient_client_stale_rgig1, 0},
+    {"_morvclient_client_calls_from_thread", (DL_FUNC) &_morvclient_client_calls_from_thread, 1},
     {NULL, NULL, 0}
 };
 

@@ -1,0 +1,18 @@
+// The typed client functions of the Gibbs sampler of the truncated multivariate
+// normal (the rows of family gibbs in Morvantiquelax/routines.h).
+// Needs LinkingTo: Morvantiquelax, Rcpp, RcppArmadillo.  <Morvantiquelax.h> describes
+// the functions and the random-number scope, and gives every family at once.
+#ifndef MORVANTIQUELAX_FAMILY_GIBBS_H
+#define MORVANTIQUELAX_FAMILY_GIBBS_H
+
+#include <Morvantiquelax/client_armadillo.h>
+#ifndef MORVANTIQUELAX_ALL_FUNCTIONS
+#define MORVANTIQUELAX_WANT_gibbs MORVANTIQUELAX_PP_PROBE
+#define MORVANTIQUELAX_PP_SELECTED(family) MORVANTIQUELAX_PP_WANTED(family)
+#include <Morvantiquelax/functions.h>
+#undef MORVANTIQUELAX_PP_SELECTED
+#undef MORVANTIQUELAX_WANT_gibbs
+#endif
+#define MORVANTIQUELAX_DEFINED_gibbs MORVANTIQUELAX_PP_PROBE
+
+#endif

@@ -1,0 +1,175 @@
+# Independent versions of the log-volatility update for the tests.
+
+# The ten-component normal approximation of log(chi-square, 1 df) of Omori,
+# Chib, Shephard and Nakajima (2007): weights, means, variances.
+sv_mix <- list(
+  p = c(0.00609, 0.04775, 0.13057, 0.20674, 0.22715, 0.18842, 0.12047, 0.05591, 0.01575, 0.00115),
+  m = c(1.92677, 1.34744, 0.73504, 0.02266, -0.85173, -1.97278, -3.46788, -5.55246, -8.68384,
+        -14.65000),
+  v = c(0.11265, 0.17788, 0.26768, 0.40611, 0.62699, 0.98583, 1.57469, 2.54498, 4.16591, 7.33342)
+)
+
+# Exact probabilities of the indicator given r = y* - h.
+sv_indicator_probs <- function(r) {
+  w <- sv_mix$p * dnorm(r, sv_mix$m, sqrt(sv_mix$v))
+  w / sum(w)
+}
+
+# The i-th value of a parameter given once or once per series.
+sv_param <- function(x, i) if (length(x) == 1L) x else x[i]
+
+# One update in R, from the model: per series, the indicators by inversion of
+# their distribution function (one runif each, in the order of t), then
+# (h0, ..., hT) from N(Q^-1 b, Q^-1) with the prior precision of the AR(1)
+# path written as D'D / sigma^2 (D the T x (T + 1) matrix of the innovations
+# h[t] - phi h[t-1]) and a dense Cholesky factor, from the library's normal
+# fill.  The weights are taken relative to the last component (the widest),
+# as the library does, so that the indicators agree draw for draw.
+r_sample_log_volatility <- function(y, h, mu, phi, sigma, h0_mean = NULL, h0_var = NULL,
+                                    offset = 0) {
+  y <- as.matrix(y)
+  h <- as.matrix(h)
+  T <- nrow(y)
+  N <- ncol(y)
+  a <- log(sv_mix$p) - 0.5 * log(sv_mix$v)
+  w <- 0.5 / sv_mix$v
+  out <- list(h = matrix(0, T, N), h0 = numeric(N), indicators = matrix(0L, T, N))
+  for (i in seq_len(N)) {
+    ystar <- log(y[, i]^2 + offset)
+    r <- pmin(pmax(ystar - h[, i], -1e6), 1e6)
+    u <- runif(T)
+    s <- integer(T)
+    for (t in seq_len(T)) {
+      e <- exp((a - w * (r[t] - sv_mix$m)^2) - (a[10] - w[10] * (r[t] - sv_mix$m[10])^2))
+      cum <- Reduce(`+`, e, accumulate = TRUE)
+      s[t] <- 1L + sum(cum[1:9] < u[t] * cum[10])
+    }
+    ph <- sv_param(phi, i)
+    s2 <- sv_param(sigma, i)^2
+    c0 <- if (ph == 1) 0 else sv_param(mu, i) * (1 - ph)
+    if (is.null(h0_mean)) {
+      a0 <- sv_param(mu, i)
+      B0 <- s2 / (1 - ph^2)
+    } else {
+      a0 <- sv_param(h0_mean, i)
+      B0 <- sv_param(h0_var, i)
+    }
+    D <- matrix(0, T, T + 1)
+    D[cbind(1:T, 1:T)] <- -ph
+    D[cbind(1:T, 2:(T + 1))] <- 1
+    Q <- crossprod(D) / s2
+    Q[1, 1] <- Q[1, 1] + 1 / B0
+    Q <- Q + diag(c(0, 1 / sv_mix$v[s]), T + 1)
+    b <- c(crossprod(D, rep(c0, T))) / s2 + c(a0 / B0, (ystar - sv_mix$m[s]) / sv_mix$v[s])
+    L <- t(chol(Q))
+    x <- backsolve(t(L), forwardsolve(L, b) + r_randn_fill(T + 1))
+    out$h[, i] <- x[-1]
+    out$h0[i] <- x[1]
+    out$indicators[, i] <- s
+  }
+  out
+}
+
+# The exact posterior of (h0, h1, ..., hT) given y* under the mixture model,
+# for small T: a mixture of 10^T Gaussians, one per indicator path, computed
+# in covariance form (prior moments of the AR(1) path, then conditioning on
+# the observations).  Returns the weights and, per path, the means and
+# standard deviations of the T + 1 coordinates.
+sv_exact_posterior <- function(ystar, mu, phi, sigma, h0_mean = NULL, h0_var = NULL) {
+  T <- length(ystar)
+  if (is.null(h0_mean)) {
+    m0 <- mu
+    V0 <- sigma^2 / (1 - phi^2)
+  } else {
+    m0 <- h0_mean
+    V0 <- h0_var
+  }
+  c0 <- if (phi == 1) 0 else mu * (1 - phi)
+  # h = m + M z, z = (h0 - m0, eta_1, ..., eta_T) independent
+  m <- numeric(T + 1)
+  m[1] <- m0
+  for (t in 1:T) m[t + 1] <- c0 + phi * m[t]
+  M <- matrix(0, T + 1, T + 1)
+  for (t in 0:T) for (k in 0:t) M[t + 1, k + 1] <- phi^(t - k)
+  S <- M %*% diag(c(V0, rep(sigma^2, T))) %*% t(M)
+  paths <- as.matrix(expand.grid(rep(list(1:10), T)))
+  obs <- 2:(T + 1)
+  logw <- numeric(nrow(paths))
+  means <- sds <- matrix(0, nrow(paths), T + 1)
+  for (k in seq_len(nrow(paths))) {
+    s <- paths[k, ]
+    C <- S[obs, obs] + diag(sv_mix$v[s], T)
+    resid <- ystar - m[obs] - sv_mix$m[s]
+    Ci <- solve(C)
+    logw[k] <- sum(log(sv_mix$p[s])) - 0.5 * determinant(C)$modulus - 0.5 * sum(resid * (Ci %*% resid))
+    G <- S[, obs] %*% Ci
+    means[k, ] <- m + G %*% resid
+    sds[k, ] <- sqrt(diag(S - G %*% S[obs, ]))
+  }
+  w <- exp(logw - max(logw))
+  list(weights = w / sum(w), means = means, sds = sds)
+}
+
+# The marginal distribution function of coordinate j (1 = h0) of that
+# posterior.
+sv_posterior_cdf <- function(post, j) {
+  function(x) vapply(x, function(q) sum(post$weights * pnorm(q, post$means[, j], post$sds[, j])), 0)
+}
+
+# The header of the indicator step, compiled on its own into a small program
+# that compares, for 2^20 residuals (some far in the tails, some at the
+# clamp of +-1e6) and uniforms, its indicators with those of a scalar version
+# on the C++ library's exp, and its exponential with that exp over
+# [-708, 709]; `defines` selects a compiled form (with
+# MORVANTIQUELAX_MIXTURE_CLONES defined empty, one form for the instruction
+# set given, the baseline by default).  Returns the program's two output
+# lines, or NULL when there is no source tree or compiler.
+mixture_kernel_check <- function(defines = character(0)) {
+  standalone_program(file.path("precision", "mixture_indicators.h"), '
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+using namespace morvantiquelax::mixture;
+int main() {
+  std::mt19937_64 g(1);
+  double worst = 0.0;
+  std::uniform_real_distribution<double> wide(-708.0, 709.0), narrow(-30.0, 30.0);
+  for (int i = 0; i < 2000000; ++i) {
+    const double x = i % 2 ? wide(g) : narrow(g);
+    double e = x;
+    exp_in_range<double, std::uint64_t>(e);
+    const double want = std::exp(x);
+    if (want > 2.3e-308) worst = std::max(worst, std::fabs(e - want) / want);
+  }
+  const table tab;
+  const int n = 1 << 20;
+  std::vector<double> r(n), u(n);
+  std::vector<int> s(n);
+  std::normal_distribution<double> normal(-1.0, 4.0);
+  std::uniform_real_distribution<double> unif(0.0, 1.0);
+  for (int k = 0; k < n; ++k) {
+    r[k] = normal(g) * (k % 97 == 0 ? 20.0 : 1.0);
+    if (k % 1001 == 0) r[k] = k % 2 ? 1e6 : -1e6;
+    u[k] = unif(g);
+  }
+  draw_indicators(r.data(), u.data(), n, tab, s.data());
+  long bad = 0;
+  for (int k = 0; k < n; ++k) {
+    double lw[components], cum[components], acc = 0.0;
+    for (int j = 0; j < components; ++j) {
+      const double d = r[k] - tab.m[j];
+      lw[j] = tab.a[j] - tab.w[j] * (d * d);
+    }
+    for (int j = 0; j < components; ++j) {
+      acc += std::exp(lw[j] - lw[components - 1]);
+      cum[j] = acc;
+    }
+    int count = 0;
+    for (int j = 0; j < components - 1; ++j) count += cum[j] < u[k] * acc;
+    if (s[k] != 1 + count) ++bad;
+  }
+  std::printf("indicator mismatches: %ld of %d\\n", bad, n);
+  std::printf("exp within 2 units in the last place: %s\\n", worst <= 4.5e-16 ? "yes" : "no");
+}', defines)
+}
