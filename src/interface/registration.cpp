@@ -27,6 +27,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <exception>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <string>
@@ -471,7 +472,19 @@ SEXP rtmvnorm_covariance_status(SEXP covariance) {
 }
 
 // The R functions dtnorm and ptnorm, after their checks: double vectors of
-// length 1 or n, the flags as logicals; a double vector of length n.
+// length 1 or n, the flags as logicals; a double vector of length n.  Other
+// arguments (these entries are registered, so reachable by .Call) are an R
+// error, before anything is allocated.
+R_xlen_t tnorm_length(SEXP n, std::initializer_list<SEXP> args) {
+  const double count = Rf_length(n) == 1 ? Rf_asReal(n) : -1.0;
+  bool ok = count >= 0.0 && count <= static_cast<double>(R_XLEN_T_MAX) &&
+            count == std::floor(count);
+  const R_xlen_t m = ok ? static_cast<R_xlen_t>(count) : 0;
+  for (SEXP a : args) ok = ok && TYPEOF(a) == REALSXP && (XLENGTH(a) == 1 || XLENGTH(a) == m);
+  if (!ok) Rf_error("dtnorm, ptnorm: double vectors of length 1 or n expected");
+  return m;
+}
+
 morvantiquelax::tnorm_arguments tnorm_arguments_of(SEXP x, SEXP mean, SEXP sd, SEXP lower,
                                                    SEXP upper) {
   return {REAL(x),    REAL(mean),    REAL(sd),    REAL(lower),    REAL(upper),
@@ -479,19 +492,21 @@ morvantiquelax::tnorm_arguments tnorm_arguments_of(SEXP x, SEXP mean, SEXP sd, S
 }
 
 SEXP dtnorm_values(SEXP x, SEXP mean, SEXP sd, SEXP lower, SEXP upper, SEXP n, SEXP log_density) {
-  SEXP out = PROTECT(Rf_allocVector(REALSXP, static_cast<R_xlen_t>(Rf_asReal(n))));
+  const R_xlen_t m = tnorm_length(n, {x, mean, sd, lower, upper});
+  SEXP out = PROTECT(Rf_allocVector(REALSXP, m));
   morvantiquelax::dtnorm_fill(tnorm_arguments_of(x, mean, sd, lower, upper),
-                              Rf_asLogical(log_density) == 1, REAL(out), XLENGTH(out));
+                              Rf_asLogical(log_density) == 1, REAL(out), m);
   UNPROTECT(1);
   return out;
 }
 
 SEXP ptnorm_values(SEXP q, SEXP mean, SEXP sd, SEXP lower, SEXP upper, SEXP n, SEXP lower_tail,
                    SEXP log_p) {
-  SEXP out = PROTECT(Rf_allocVector(REALSXP, static_cast<R_xlen_t>(Rf_asReal(n))));
+  const R_xlen_t m = tnorm_length(n, {q, mean, sd, lower, upper});
+  SEXP out = PROTECT(Rf_allocVector(REALSXP, m));
   morvantiquelax::ptnorm_fill(tnorm_arguments_of(q, mean, sd, lower, upper),
                               Rf_asLogical(lower_tail) == 1, Rf_asLogical(log_p) == 1, REAL(out),
-                              XLENGTH(out));
+                              m);
   UNPROTECT(1);
   return out;
 }
