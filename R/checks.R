@@ -7,6 +7,15 @@
   stop(sprintf("`%s` must %s", name, what), call. = FALSE)
 }
 
+# The same for a condition on several arguments together: "`a`, `b` and `c`
+# must ...".
+.args_error <- function(names, what) {
+  quoted <- sprintf("`%s`", names)
+  k <- length(quoted)
+  listed <- if (k == 1L) quoted else paste(paste(quoted[-k], collapse = ", "), "and", quoted[k])
+  stop(sprintf("%s must %s", listed, what), call. = FALSE)
+}
+
 # Checks that `x` holds numbers (numeric or logical storage) and, optionally,
 #   len      exact length (1: "a single number"),
 #   min_len  least length,
@@ -47,6 +56,11 @@
   invisible(x)
 }
 
+# Whether `x` is a count in the sense of .check_count, without a message.
+.is_count <- function(x, max = .Machine$integer.max) {
+  is.numeric(x) && length(x) == 1L && isTRUE(x >= 0 && x <= max && x == trunc(x))
+}
+
 # A count: a single non-negative whole number that fits the native int.
 .check_count <- function(x, name, max = .Machine$integer.max) {
   .check_numbers(x, name, len = 1L, finite = TRUE, whole = TRUE, lower = 0)
@@ -68,4 +82,18 @@
 .check_flag <- function(x, name) {
   if (!is.logical(x) || length(x) != 1L || is.na(x)) .arg_error(name, "be TRUE or FALSE")
   invisible(x)
+}
+
+# R's random number state (NULL when no generator has been seeded yet), and
+# the same state put back.
+.rng_state <- function() get0(".Random.seed", envir = globalenv(), inherits = FALSE)
+
+.restore_rng_state <- function(state) {
+  if (is.null(state)) {
+    if (exists(".Random.seed", envir = globalenv(), inherits = FALSE)) {
+      rm(".Random.seed", envir = globalenv())
+    }
+  } else {
+    assign(".Random.seed", state, envir = globalenv())
+  }
 }

@@ -147,9 +147,7 @@ dgig <- function(x, lambda, chi, psi, log = FALSE) {
 }
 
 rig2 <- function(n, numerator, df) {
-  # A negative or missing n is refused by the native routine, with its own
-  # message; a fraction would be truncated there.
-  .check_numbers(n, "n", len = 1L, na = TRUE, whole = TRUE)
+  .check_count(n, "n")
   .check_numbers(numerator, "numerator", len = 1L, finite = TRUE, lower = 0)
   .check_numbers(df, "df", len = 1L, finite = TRUE, lower = 0, strict = TRUE)
   .Call(`_Morvantiquelax_rig2_vector`, n, numerator, df)

@@ -4,21 +4,46 @@
 # same name; the routines check the shapes of their arguments themselves.  The
 # driver checks its numbers and its starting point first.
 
-# The driver: `n` draws as the rows of an n x d matrix.  `covariance` may be a
-# number when d = 1 and `F` a vector for a single constraint.  The chain must
-# start inside the constraints; that is checked here, with the tolerance of
-# verify_constraints, before anything is drawn.
+# The driver: `n` draws as the rows of an n x d matrix, for every n (also
+# n = 1: a count that may be 1 keeps its shape), columns named by names(mean).
+# `covariance` may be a number when d = 1 and `F` a vector for a single
+# constraint.  The shapes, the counts and the covariance (positive definite
+# once symmetrised, as the routine symmetrises it) are checked here, with
+# messages naming the argument; so is the start: the chain must start inside
+# the constraints, with the tolerance of verify_constraints.
 rtmvnorm_hmc <- function(n, mean, covariance, initial, F, g, burnin) {
-  .check_count(n, "n")
-  .check_numbers(burnin, "burnin", len = 1L, finite = TRUE, whole = TRUE)
-  for (name in c("mean", "covariance", "initial", "F", "g")) .check_numbers(get(name), name)
+  # The common case in one pass, the detailed checks for anything else.
+  if (!(is.double(mean) && is.double(covariance) && is.double(initial) && is.double(F) &&
+        is.double(g) && is.finite(sum(mean)) && is.finite(sum(covariance)) &&
+        is.finite(sum(initial)) && is.finite(sum(F)) && is.finite(sum(g)) &&
+        .is_count(n) && .is_count(burnin))) {
+    .check_count(n, "n")
+    .check_count(burnin, "burnin")
+    for (name in c("mean", "covariance", "initial", "F", "g")) {
+      .check_numbers(get(name), name, finite = TRUE)
+    }
+  }
   if (is.null(dim(covariance)) && length(covariance) == 1L) covariance <- as.matrix(covariance)
   F <- .as_row(F)
-  if (is.matrix(F) && ncol(F) == length(initial) && nrow(F) == length(g) &&
-      !verify_constraints(initial, F, g)) {
-    stop("`initial` must satisfy the constraints F initial + g >= 0", call. = FALSE)
+  d <- length(mean)
+  if (length(dim(covariance)) != 2L || nrow(covariance) != d || ncol(covariance) != d) {
+    .arg_error("covariance", sprintf("be a %d x %d matrix (length(mean) = %d)", d, d, d))
   }
-  .Call(`_Morvantiquelax_rtmvnorm_hmc`, n, mean, covariance, initial, F, g, burnin)
+  if (length(initial) != d) .arg_error("initial", sprintf("have length(mean) = %d elements", d))
+  if (length(dim(F)) != 2L || ncol(F) != d) {
+    .arg_error("F", sprintf("be a matrix with length(mean) = %d columns", d))
+  }
+  if (length(g) != nrow(F)) .arg_error("g", sprintf("have nrow(F) = %d elements", nrow(F)))
+  if (d > 0L && is.null(tryCatch(chol.default((covariance + t(covariance)) / 2),
+                                 error = function(e) NULL))) {
+    .arg_error("covariance", "be positive definite")
+  }
+  if (!verify_constraints(initial, F, g)) {
+    .arg_error("initial", "satisfy the constraints F initial + g >= 0")
+  }
+  draws <- .Call(`_Morvantiquelax_rtmvnorm_hmc`, n, mean, covariance, initial, F, g, burnin)
+  if (!is.null(names(mean))) colnames(draws) <- names(mean)
+  draws
 }
 
 sample_next <- function(position, dimension, F, g) {

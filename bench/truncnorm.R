@@ -95,3 +95,60 @@ cat(sprintf(paste0("rtnormcpp(numeric(%g), 1, a, b): CPU time, best of %d interl
                    "met: floor where ours/rnorm is above goal1 but not above floor/rnorm\n\n"),
             n, reps))
 print(format(table, digits = 3), row.names = FALSE, right = FALSE)
+
+# ---- a standard deviation per element; density and distribution function ---------
+# rtnormcpp with a vector sd (and per-element bounds), as truncnorm::rtruncnorm
+# users call it, against rtruncnorm and against rtnormcpp with one sd on the
+# same standardised intervals; dtnorm and ptnorm against truncnorm's
+# dtruncnorm and ptruncnorm (which lose the far tails: NaN or 0 there).
+set.seed(2)
+sds <- exp(rnorm(n) / 2)
+means <- rnorm(n)
+vector_cases <- list(
+  "normal, [-0.5, Inf) per element" = c(-0.5, Inf),
+  "exponential tail, [3, Inf) per element" = c(3, Inf),
+  "both-sided normal, [-1, 5] per element" = c(-1, 5)
+)
+vrows <- lapply(names(vector_cases), function(name) {
+  z <- vector_cases[[name]]
+  lower <- means + z[1] * sds
+  upper <- means + z[2] * sds
+  t_vec <- t_one <- t_tn <- Inf
+  for (r in seq_len(reps)) {
+    t_vec <- min(t_vec, cpu_time(rtnormcpp(means, sds, lower, upper)))
+    t_one <- min(t_one, cpu_time(rtnormcpp(mean0, 1, z[1], z[2])))
+    t_tn <- min(t_tn, cpu_time(truncnorm::rtruncnorm(n, lower, upper, means, sds)))
+  }
+  data.frame(case = name, vector_sd_ms = 1e3 * t_vec, one_sd_ms = 1e3 * t_one,
+             rtruncnorm_ms = 1e3 * t_tn, "vector/one" = t_vec / t_one,
+             "vector/rtruncnorm" = t_vec / t_tn, check.names = FALSE)
+})
+cat(sprintf("\nrtnormcpp(mean, sd, lower, upper) with %g different means, sds and bounds (CPU ms, best of %d)\n\n",
+            n, reps))
+print(format(do.call(rbind, vrows), digits = 3), row.names = FALSE, right = FALSE)
+
+x <- runif(n, -1, 2)
+d_cases <- list(
+  "dtnorm(x, 0, 1, -1, 2)" = list(function() dtnorm(x, 0, 1, -1, 2),
+                                  function() truncnorm::dtruncnorm(x, -1, 2, 0, 1)),
+  "dtnorm(x, means, sds, -1, 2)" = list(function() dtnorm(x, means, sds, -1, 2),
+                                        function() truncnorm::dtruncnorm(x, -1, 2, means, sds)),
+  "ptnorm(x, 0, 1, -1, 2)" = list(function() ptnorm(x, 0, 1, -1, 2),
+                                  function() truncnorm::ptruncnorm(x, -1, 2, 0, 1)),
+  "ptnorm(x, means, sds, -1, 2)" = list(function() ptnorm(x, means, sds, -1, 2),
+                                        function() truncnorm::ptruncnorm(x, -1, 2, means, sds))
+)
+drows <- lapply(names(d_cases), function(name) {
+  t_ours <- t_tn <- Inf
+  for (r in seq_len(max(3L, reps %/% 3L))) {
+    t_ours <- min(t_ours, cpu_time(d_cases[[name]][[1]]()))
+    t_tn <- min(t_tn, cpu_time(d_cases[[name]][[2]]()))
+  }
+  data.frame(call = name, ours_ms = 1e3 * t_ours, truncnorm_ms = 1e3 * t_tn,
+             "ours/truncnorm" = t_ours / t_tn, check.names = FALSE)
+})
+cat(sprintf("\nDensity and distribution function, %g points (CPU ms)\n\n", n))
+print(format(do.call(rbind, drows), digits = 3), row.names = FALSE, right = FALSE)
+cat("\nFar tail, [40, Inf) at 40.5: dtnorm", dtnorm(40.5, 0, 1, 40, Inf),
+    " truncnorm::dtruncnorm", truncnorm::dtruncnorm(40.5, 40, Inf, 0, 1), "\n")
+cat("Load while measuring:", system("uptime", intern = TRUE), "\n")

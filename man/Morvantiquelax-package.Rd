@@ -15,7 +15,8 @@ is backed by compiled code.
 \itemize{
   \item \strong{Univariate variates.}
     \code{\link{rtnormcpp}}: normal draws truncated to intervals (and the four
-    rejection samplers behind it, \code{\link{norm_rej}});
+    rejection samplers behind it, \code{\link{norm_rej}}), with the density
+    and distribution function \code{\link{dtnorm}} and \code{\link{ptnorm}};
     \code{\link{rgig1}}: generalised inverse Gaussian draws, and their
     density \code{\link{dgig}};
     \code{\link{rig2}}: scaled inverse chi-square (inverse-gamma) draws.
@@ -112,7 +113,7 @@ for (it in 1:400) {
   beta <- rmvnorm_precision(crossprod(X, y) / s2,
                             crossprod(X) / s2 + diag(1 / (theta * zeta)))
   upd <- sample_variances_horseshoe(beta, theta, zeta, nu, varpi)
-  theta <- c(upd$theta); nu <- c(upd$nu); zeta <- upd$zeta; varpi <- upd$varpi
+  theta <- upd$theta; nu <- upd$nu; zeta <- upd$zeta; varpi <- upd$varpi
   s2 <- rig2(1, sum((y - X \%*\% beta)^2), length(y))
   keep[it, ] <- beta
 }

@@ -34,10 +34,11 @@ rig2(n, numerator, df)
 }
 \value{A numeric vector of length \code{n}.}
 \section{Errors}{
-  A negative \code{n} stops with \samp{n must be non-negative} before any
-  draw, and so do, with a message naming the argument, a fractional \code{n},
-  a negative, infinite or missing \code{numerator}, and a \code{df} that is not
-  a positive finite number.
+  Before any draw the R function refuses, with a message naming the
+  argument, an \code{n} that is not a whole number from 0 to 2147483647
+  (\samp{`n` must be non-negative}, \samp{`n` must not contain NA or NaN},
+  \samp{`n` must be at most 2147483647}), a negative, infinite or missing
+  \code{numerator}, and a \code{df} that is not a positive finite number.
 }
 \section{Interrupts}{
   The draws are made straight into the vector returned, looking for user

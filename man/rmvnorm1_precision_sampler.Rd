@@ -26,8 +26,9 @@ rmvnorm1_precision_sampler(location, precision_diag, precision_offdiag)
 
   The \eqn{n}{n} normal values are drawn first from R's uniform stream (polar
   method), so results are reproducible under \code{\link{set.seed}}. A
-  precision matrix that is not positive definite gives \code{NaN} entries
-  without an error.
+  precision matrix that is not positive definite is refused (the compiled
+  routine, called from C++, returns \code{NaN} entries for it): in a long
+  chain such a draw would poison every later one.
 
   In a Gibbs sampler for a local-level model \eqn{y_t = \tau_t +
   \epsilon_t}{y[t] = tau[t] + e[t]}, \eqn{\tau_t = \tau_{t-1} + u_t}{tau[t] =
@@ -42,12 +43,16 @@ rmvnorm1_precision_sampler(location, precision_diag, precision_offdiag)
   The draw, a numeric vector of length \eqn{n}{n}.
 }
 \section{Errors}{
-  Before anything is drawn, the R function refuses \code{NA} or \code{NaN}
-  in \code{location}, and a \code{location} whose length differs from that
-  of \code{precision_diag}, with a message naming the argument. After the
-  \eqn{n}{n} normal values are drawn: an empty
-  \code{precision_diag} stops with \samp{precision_diag must have at least
-  one element}.
+  The R function refuses, with a message naming the argument: \code{NA},
+  \code{NaN} or infinite values in any argument (\samp{`location` must
+  contain finite numbers only}), a \code{location} whose length differs from
+  that of \code{precision_diag}, and a precision matrix that is not positive
+  definite (\samp{`precision_diag` and `precision_offdiag` must give a
+  positive definite precision matrix}). The last is known only from the
+  factor, which is computed after the normal values are drawn: R's random
+  number state is then put back as it was, so that a refused call leaves the
+  stream untouched, as the others do. An empty \code{precision_diag} is
+  refused too (\samp{`precision_diag` must not be empty}).
 }
 \section{Interrupts}{
   Both passes over the entries (the normal draws with the factorisation and

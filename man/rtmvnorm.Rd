@@ -12,18 +12,23 @@ rtmvnorm(mean, covariance, D, lower, upper, initial, burnin)
 \arguments{
   \item{mean}{an \eqn{N \times p}{N x p} matrix; row \eqn{k}{k} is the mean of draw
     \eqn{k}{k}. A vector of length \eqn{p}{p} asks for one draw, which is then
-    returned as a vector.}
+    returned as a vector. Its column names (names, for a vector) name the
+    coordinates of the draws.}
   \item{covariance}{the common \eqn{p \times p}{p x p} covariance matrix, symmetric
-    positive definite (a number when \eqn{p = 1}{p = 1}).}
+    positive definite (a number when \eqn{p = 1}{p = 1}). Symmetric means
+    symmetric up to rounding, as \code{\link{isSymmetric}} judges it; the
+    factorisation reads the upper triangle.}
   \item{D}{an \eqn{m \times p}{m x p} constraint matrix; row \eqn{j}{j} holds the
     coefficients of constraint \eqn{j}{j}. A vector is one constraint (one row).}
   \item{lower, upper}{\eqn{R \times m}{R x m} matrices of bounds on \eqn{D x}{D x},
     either one row (the same bounds for every draw) or at least \eqn{N}{N} rows (row
-    \eqn{k}{k} for draw \eqn{k}{k}); a vector is one row. \code{-Inf} and
+    \eqn{k}{k} for draw \eqn{k}{k}; any number of rows when all rows of
+    \code{mean}, \code{lower} and \code{upper} are the same); a vector is one row. \code{-Inf} and
     \code{Inf} are allowed, \code{NA} and \code{NaN} are not; every lower bound
     must be strictly below its upper bound.}
   \item{initial}{an \eqn{R \times p}{R x p} matrix of proposed starting points,
-    one per row of \code{lower}; a vector is one row.}
+    one per row of \code{lower}; a vector is one row. Not used when
+    \eqn{p = 1}{p = 1}.}
   \item{burnin}{the number of Gibbs sweeps discarded before the first kept
     state, a whole number between 0 and 4294967295.}
 }
@@ -54,7 +59,15 @@ The chain starts at \code{initial} when every row of it satisfies every
 constraint with a margin of \code{1e-8}. Otherwise, for all rows, the start is
 the minimum-norm solution of \eqn{D x = t}{D x = t} (through the pseudo-inverse
 of \eqn{D'}{D'}), where \eqn{t}{t} is the midpoint of each interval, a point
-\code{1e-8} inside its one finite end, or 0.
+\code{1e-8} inside its one finite end, or 0. When \code{D} has more rows than
+columns, or dependent rows, that solution may lie outside the constraints; a
+chain started there could stop half-way at a coordinate left with an empty
+interval, depending on the draws. The R function then starts the chains
+from a point inside instead: for each row of bounds whose start would lie
+outside, the centre of the largest ball inside its constraints (a small
+linear programme). If the constraints leave no such point, the call is
+refused before any draw. A row of \code{D} that is zero constrains nothing
+(as \code{D = 0} when \eqn{p = 1}{p = 1}): the sweep skips it.
 
 Inside a larger Gibbs sampler, one sweep per iteration is obtained with a
 one-row \code{mean}, \code{burnin = 0} and the previous draw as
@@ -71,21 +84,28 @@ An \eqn{N \times p}{N x p} matrix of draws, row \eqn{k}{k} for row \eqn{k}{k} of
 \eqn{p}{p}.
 }
 \section{Errors}{
-\samp{burnin must be a single number between 0 and 4294967295}, a
-fractional \code{burnin}, \code{NA} or \code{NaN} in any argument (a message
-naming it, e.g. \samp{`lower` must not contain NA or NaN}) and, with one
-column in \code{mean}, the refusal of a \code{D} with several rows, before
-anything else; \samp{lower bound must be smaller than upper bound} when some
-lower bound is not below its upper bound, or a coordinate is left an empty
-interval during a sweep; \samp{chol(): decomposition failed} when
-\code{covariance} is not positive definite; the linear-algebra library's
-size-mismatch messages for inconsistent shapes; \samp{Mat::row(): index out
-of bounds} when \code{mean} has no row (\eqn{p \ge 2}{p >= 2}), or when each
-row gets its own chain and \code{lower} has more than one but fewer than
-\eqn{N}{N} rows (raised on reaching the first row without bounds, after the
-earlier rows were drawn). In one dimension the bounds must have 1 or exactly
-\eqn{N}{N} rows, and the messages are those of \code{\link{rtnormcpp}}. A
-failure during a sweep leaves R's stream advanced by the draws already made.
+Everything is checked before any draw, so a refused call leaves R's random
+number stream untouched; the messages name the arguments. Numbers:
+\samp{`lower` must not contain NA or NaN}, \samp{`mean` must contain finite
+numbers only} (also \code{covariance}, \code{D} and \code{initial}),
+\samp{`burnin` must be a whole number}, \samp{`burnin` must be at most
+4294967295}. Shapes: \samp{`covariance` must be a 2 x 2 matrix (ncol(mean) =
+2)}, \samp{`D` must have ncol(mean) = 2 columns}, \samp{`lower` must have
+nrow(D) = 3 columns}, \samp{`upper` must have the shape of `lower` (1 x 3)},
+\samp{`lower` must have 1 or nrow(mean) = 5 rows}, \samp{`initial` must
+have nrow(lower) x ncol(mean) = 1 x 2 entries}, and, with one column in
+\code{mean}, \samp{`D` must have one row when `mean` has one column: ...},
+since the draws would use the first constraint only. The covariance:
+\samp{`covariance` must be symmetric}, \samp{`covariance` must be positive
+definite}, and \samp{`covariance` must be positive definite and not singular
+to working precision (...)} when the solve that whitens the start would find
+its Cholesky factor singular (a reciprocal condition number below the double
+precision) and take an approximate solution. The constraints: \samp{`lower` must
+be smaller than `upper` (element by element)}, and \samp{`D`, `lower` and
+`upper` must admit a point x with lower < D x < upper: these constraints
+admit none (or only within 1e-8 of a bound)}, with the row of the bounds
+when each draw has its own. The native routine's own messages (see the C++
+interface) are not seen from R.
 }
 \section{Interrupts and sizes}{
 The sweeps look for user interrupts (and R's time limits) every 1024 sweeps,

@@ -13,7 +13,8 @@ rtmvnorm_hmc(n, mean, covariance, initial, F, g, burnin)
 \arguments{
   \item{n}{number of draws kept: the rows of the result. A non-negative whole
     number.}
-  \item{mean}{mean vector of the untruncated normal, length \eqn{d}{d}.}
+  \item{mean}{mean vector of the untruncated normal, length \eqn{d}{d}; its names
+    name the columns of the result.}
   \item{covariance}{\eqn{d \times d}{d x d} covariance matrix (a number when
     \eqn{d = 1}{d = 1}); it is symmetrised,
     \eqn{(A + A')/2}{(A + A')/2}, before its Cholesky factorisation.}
@@ -43,21 +44,31 @@ To use it inside a larger Gibbs sampler, call it with \code{n = 1} and
 \code{initial}: one transition leaves the conditional distribution invariant.
 }
 \value{
-An \code{n} x \eqn{d}{d} matrix whose rows are the kept draws.
+An \code{n} x \eqn{d}{d} matrix whose rows are the kept draws, with the names of
+\code{mean} as column names. It is a matrix for every \code{n}, also for
+\code{n = 1} (a \eqn{1 \times d}{1 x d} matrix), as \code{rtmvnorm} returns
+for a one-row matrix \code{mean} and as \code{mvtnorm::rmvnorm} and
+\code{tmvtnorm::rtmvnorm} return: \code{n} is a count, and code that takes
+\code{x[k, ]} from the result works whatever the count. (\code{rtmvnorm}
+returns a vector only for a vector \code{mean}, a shape this function has no
+counterpart of.) Take \code{x[1, ]} for a vector.
 }
 \section{Errors}{
-The R function first refuses, with a message naming the argument: a
-fractional or negative \code{n}, a fractional \code{burnin}, \code{NA} or
-\code{NaN} in any number, and an \code{initial} outside the constraints
-(\samp{`initial` must satisfy the constraints F initial + g >= 0}).
-Then, checked in this order, before any random draw: the shapes, with the messages
-of \code{\link{validate_dimensions}} (e.g. \samp{Dimensions of mean and
-covariance do not match.}); \samp{Burn-in must be non-negative.};
-\samp{Number of draws must be non-negative.}; \samp{Covariance must be
-positive definite.} when the Cholesky factorisation of the symmetrised
-covariance fails. A transition that fails 501 attempts (for instance in a
-region of constraints that no point satisfies) stops with \samp{Too many loops.}, and
-the draws made so far are lost with the call.
+Before any draw the R function refuses, with a message naming the argument:
+a fractional or negative \code{n} or \code{burnin} (\samp{`burnin` must be
+non-negative}), \code{NA}, \code{NaN} or infinite numbers, shapes that do
+not fit (\samp{`covariance` must be a 2 x 2 matrix (length(mean) = 2)},
+\samp{`initial` must have length(mean) = 2 elements}, \samp{`F` must be a
+matrix with length(mean) = 2 columns}, \samp{`g` must have nrow(F) = 3
+elements}), a covariance whose symmetrised form is not positive definite
+(\samp{`covariance` must be positive definite}), and an \code{initial}
+outside the constraints (\samp{`initial` must satisfy the constraints F
+initial + g >= 0}). A transition that fails 501 attempts stops with
+\samp{Too many loops.}, and the draws made so far are lost with the call.
+The native routine's own messages (\samp{Dimensions of mean and covariance
+do not match.}, \samp{Burn-in must be non-negative.}, \samp{Covariance
+must be positive definite.}) are those of \code{\link{validate_dimensions}}
+and of the C++ interface.
 }
 \section{Non-finite numbers, interrupts and sizes}{
 The compiled routine refuses, before any draw and after the checks above,
@@ -85,6 +96,9 @@ S <- matrix(c(1, 0.9, 0.9, 1), 2)
 x <- rtmvnorm_hmc(1000, mean = c(0, 0), covariance = S, initial = c(1, 1),
                   F = diag(2), g = c(0, 0), burnin = 100)
 colMeans(x)
+# one transition at a time, as inside a larger sampler: a 1 x 2 matrix
+x1 <- rtmvnorm_hmc(1, c(a = 0, b = 0), S, x[1000, ], diag(2), c(0, 0), 0)
+x1
 # a half-space x1 + x2 <= 1
 y <- rtmvnorm_hmc(500, c(0, 0), S, c(0, 0), F = matrix(c(-1, -1), 1), g = 1,
                   burnin = 10)

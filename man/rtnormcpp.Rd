@@ -4,24 +4,29 @@
 \description{
   Draws from normal distributions truncated to intervals. Element \eqn{j}{j} of
   the result is drawn from the normal distribution with mean
-  \code{mean[j]} and standard deviation \code{sd}, restricted to
-  \eqn{[}{[}\code{lower[j]}, \code{upper[j]}\eqn{]}{]}, or to
-  \eqn{[}{[}\code{lower}, \code{upper}\eqn{]}{]} for every element when the bounds
-  are single numbers.
+  \code{mean[j]} and standard deviation \code{sd[j]}, restricted to
+  \eqn{[}{[}\code{lower[j]}, \code{upper[j]}\eqn{]}{]}; an argument of length
+  1 applies to every element.
 }
 \usage{
 rtnormcpp(mean, sd, lower, upper)
 }
 \arguments{
-  \item{mean}{numeric vector of means, of any length \eqn{n}{n} (a matrix is
-    read column after column); no \code{NA} or \code{NaN}.}
-  \item{sd}{a single positive number, the standard deviation shared by all
-    elements.}
-  \item{lower}{numeric vector of lower bounds, of length \eqn{n}{n} or 1;
-    \code{-Inf} is allowed, \code{NA} and \code{NaN} are not.}
-  \item{upper}{numeric vector of upper bounds, of the length of
-    \code{lower}; \code{Inf} is allowed. Every lower bound must be smaller
-    than its upper bound.}
+  \item{mean}{numeric vector of means (a matrix is read column after column);
+    finite, no \code{NA} or \code{NaN}.}
+  \item{sd}{numeric vector of positive finite standard deviations.}
+  \item{lower}{numeric vector of lower bounds; \code{-Inf} is allowed,
+    \code{NA} and \code{NaN} are not.}
+  \item{upper}{numeric vector of upper bounds; \code{Inf} is allowed. Every
+    lower bound must be smaller than its upper bound.}
+}
+\section{Lengths}{
+  The four arguments are recycled to the length \eqn{n}{n} of the longest
+  of them, each having length 1 or \eqn{n}{n}, as the arguments of
+  \code{truncnorm::rtruncnorm} are (which takes the number of draws apart):
+  \code{rtnormcpp(0, 1, c(-1, 0, 1), Inf)} draws three values, one per lower
+  bound. An empty \code{mean} gives no draw (the other arguments then have
+  length 0 or 1).
 }
 \details{
   Each interval is standardised to \eqn{a = (L - \mu)/\sigma}{a = (L - mu)/sigma},
@@ -45,7 +50,14 @@ rtnormcpp(mean, sd, lower, upper)
   The draw \eqn{h}{h} is mapped back as \eqn{h \sigma + \mu}{h sigma + mu}. The elements are
   drawn in order from R's random number stream, so results are reproducible
   under \code{\link{set.seed}}; with \code{lower = -Inf} and
-  \code{upper = Inf} the result equals \code{rnorm(n, mean, sd)}.
+  \code{upper = Inf} the result equals \code{rnorm(n, mean, sd)}. A vector
+  \code{sd} whose elements are all equal draws exactly what the single value
+  draws.
+
+  From C++ (\code{<Morvantiquelax.h>}), \code{Morvantiquelax::rtnormcpp} takes
+  one standard deviation and \code{Morvantiquelax::rtnormcpp_sds} one per
+  element (or one for all); neither recycles \code{mean}, and the bounds
+  have length 1 or the length of \code{mean}.
 
 }
 \value{
@@ -53,22 +65,23 @@ rtnormcpp(mean, sd, lower, upper)
 }
 \section{Errors}{
   All arguments are checked before any draw, so a failed call leaves R's
-  random number stream untouched:
-  \samp{lower must be a row vector or have the same number of rows as mean}
-  when \code{lower} has neither length 1 nor the length of \code{mean};
-  \samp{lower and upper must have the same number of rows} when their lengths
-  differ; \samp{lower bound must be smaller than upper bound} when some lower
-  bound is not below its upper bound; \samp{`sd` must be a positive finite
-  number} and \samp{`mean` must not contain infinite values}, for which no
-  sensible draw exists; \samp{`lower` must not contain NA or NaN} (and the
-  same for \code{mean} and \code{upper}).
+  random number stream untouched. The messages name the argument:
+  \samp{`mean` must be numeric} (and the same for the others),
+  \samp{`lower` must have length 1 or 3 (the length of the longest
+  argument)} for lengths that do not recycle, \samp{`lower` must be smaller
+  than `upper` (element by element)}, \samp{`sd` must be a positive finite
+  number} (\samp{`sd` must contain positive finite numbers only} for a
+  vector), \samp{`mean` must not contain infinite values}, for which no
+  sensible draw exists, and \samp{`lower` must not contain NA or NaN} (and
+  the same for \code{mean} and \code{upper}).
 }
 \references{
   Robert, C. P. (1995). Simulation of truncated normal variables.
   \emph{Statistics and Computing}, 5, 121--125.
 }
 \seealso{
-  \code{\link{norm_rej}} for the elementary samplers.
+  \code{\link{dtnorm}} and \code{\link{ptnorm}} for the density and the
+  distribution function; \code{\link{norm_rej}} for the elementary samplers.
 }
 \examples{
 set.seed(1)
@@ -78,8 +91,18 @@ rtnormcpp(rep(0, 5), 1, 1, 2)
 # One interval per element: a far tail, a short interval, a one-sided bound.
 rtnormcpp(c(0, 10, -3), 2, lower = c(8, 10, -Inf), upper = c(Inf, 10.1, -4))
 
+# A standard deviation per element, and one interval for all.
+rtnormcpp(c(0, 0, 1), sd = c(0.5, 1, 2), lower = 0, upper = Inf)
+
+# A single mean recycled to the bounds.
+rtnormcpp(0, 1, lower = c(-1, 0, 1), upper = Inf)
+
 # Untruncated draws are R's own normal draws.
 set.seed(2); x <- rtnormcpp(1:3, 0.5, -Inf, Inf)
-set.seed(2); all.equal(c(x), rnorm(3, 1:3, 0.5))
+set.seed(2); all.equal(x, rnorm(3, 1:3, 0.5))
+
+# The draws against the exact distribution function.
+x <- rtnormcpp(rep(1, 2000), 2, 0, 3)
+ks.test(x, ptnorm, mean = 1, sd = 2, lower = 0, upper = 3)$p.value
 }
 \keyword{distribution}

@@ -12,12 +12,13 @@ sample_variances_horseshoe(coefficients, theta, zeta, nu, varpi)
 }
 \arguments{
   \item{coefficients}{numeric vector of the \eqn{n}{n} current coefficients
-    \eqn{\beta_i}{beta_i}; not changed.}
-  \item{theta}{numeric vector of at least \eqn{n}{n} local variances
+    \eqn{\beta_i}{beta_i}, finite (a one-column matrix is taken as a vector);
+    not changed. Its names name the variances in the result.}
+  \item{theta}{numeric vector of at least \eqn{n}{n} positive local variances
     \eqn{\theta_i}{theta_i}; not changed (the updated vector is in the
     returned list).}
-  \item{zeta}{the global variance \eqn{\zeta}{zeta}, a single positive number;
-    not changed.}
+  \item{zeta}{the global variance \eqn{\zeta}{zeta}, a single positive finite
+    number; not changed.}
   \item{nu}{numeric vector of at least \eqn{n}{n} positive auxiliary variables
     \eqn{\nu_i}{nu_i} of the local variances; not changed.}
   \item{varpi}{the auxiliary variable \eqn{\varpi}{varpi} of the global variance, a
@@ -50,19 +51,26 @@ given. The same vector may be passed as \code{theta} and as \code{nu}.
 }
 \value{
 A list with five elements, in this order:
-  \item{V_i}{\eqn{n \times 1}{n x 1} matrix of the prior variances
-    \eqn{\theta_i \zeta}{theta_i zeta} of the coefficients, with the new values.}
-  \item{theta}{the whole updated \code{theta}, as a one-column matrix.}
+  \item{V_i}{numeric vector of the prior variances
+    \eqn{\theta_i \zeta}{theta_i zeta} of the coefficients, with the new
+    values, named by \code{names(coefficients)}.}
+  \item{theta}{the whole updated \code{theta}, a numeric vector.}
   \item{zeta}{the new global variance.}
-  \item{nu}{the whole updated \code{nu}, as a one-column matrix.}
+  \item{nu}{the whole updated \code{nu}, a numeric vector.}
+\code{theta} and \code{nu} keep the names of the vectors passed, or else
+take those of \code{coefficients} when the lengths agree.
   \item{varpi}{the new auxiliary variable of the global variance.}
 }
 \section{Errors}{
 Before anything is drawn, the R function refuses, with a message naming the
-argument: NA or NaN in \code{coefficients} or in the first \eqn{n}{n} entries
-of \code{theta} or \code{nu}, a \code{theta} or \code{nu} shorter than
-\code{coefficients}, a non-positive entry of \code{nu}, a \code{zeta} or
-\code{varpi} that is not a single positive number, and non-numeric arguments.
+argument: NA, NaN or infinite values in \code{coefficients} or in the first
+\eqn{n}{n} entries of \code{theta} or \code{nu} (\samp{`coefficients` must
+contain finite numbers only}), a \code{theta} or \code{nu} shorter than
+\code{coefficients}, a non-positive entry of \code{theta} or \code{nu}
+(\samp{`theta` must be positive}), a matrix given for a vector
+(\samp{`coefficients` must be a vector (or a one-column matrix), not a 2 x 2
+matrix}), a \code{zeta} or \code{varpi} that is not a single positive finite
+number, and non-numeric arguments.
 A gamma scale that is still not positive (for instance \code{zeta} so small
 that a scale overflows) stops the update with
 \samp{randg(): incorrect distribution parameters; a and b must be greater than zero},
@@ -73,8 +81,9 @@ leaving R's stream advanced by the draws already made.
 theta <- rep(1, 4)
 nu <- rep(1, 4)
 set.seed(1)
-upd <- sample_variances_horseshoe(c(0.02, -1.5, 0.3, 2.4), theta, 1, nu, 1)
-upd$V_i
+b <- c(x1 = 0.02, x2 = -1.5, x3 = 0.3, x4 = 2.4)
+upd <- sample_variances_horseshoe(b, theta, 1, nu, 1)
+upd$V_i                # named after the coefficients
 theta                  # unchanged
 upd$theta              # the new local variances
 upd$zeta
@@ -95,7 +104,7 @@ for (s in 1:500) {
   nu <- upd$nu
   zeta <- upd$zeta
   varpi <- upd$varpi
-  V <- upd$V_i[, 1]
+  V <- upd$V_i
   keep[s, ] <- beta
 }
 round(colMeans(keep[-(1:100), ]), 2)     # the zero coefficients are shrunk

@@ -15,10 +15,12 @@ sample_variances_normal_gamma(coefficients, theta_tilde, zeta, NG_a, NG_a_grid,
 }
 \arguments{
   \item{coefficients}{numeric vector of the \eqn{n}{n} current coefficients
-    \eqn{\beta_i}{beta_i}; not changed.}
-  \item{theta_tilde}{numeric vector of at least \eqn{n}{n} local variances; not
-    changed (the updated vector is in the returned list).}
-  \item{zeta}{the global variance \eqn{\zeta}{zeta}, a single number; not changed.}
+    \eqn{\beta_i}{beta_i}, finite (a one-column matrix is taken as a vector);
+    not changed. Its names name the variances in the result.}
+  \item{theta_tilde}{numeric vector of at least \eqn{n}{n} positive local
+    variances; not changed (the updated vector is in the returned list).}
+  \item{zeta}{the global variance \eqn{\zeta}{zeta}, a single positive number;
+    not changed.}
   \item{NG_a}{the shape \eqn{a}{a} of the prior, a single positive number; not
     changed.}
   \item{NG_a_grid}{numeric vector of positive candidate values for \eqn{a}{a};
@@ -67,16 +69,18 @@ All draws come from R's stream, so results are reproducible under
 \strong{The new state.} No argument is changed: the update works on a copy of
 \code{theta_tilde}, and the new values of \code{theta_tilde}, \code{zeta}
 and (with the hyperprior) \code{NG_a} are the elements of the returned list.
-Carry them to the next iteration, e.g. \code{theta_tilde <- c(upd$theta_tilde)};
+Carry them to the next iteration, e.g. \code{theta_tilde <- upd$theta_tilde};
 the entries beyond the \eqn{n}{n}-th are included, also when the floor rewrites
 them.
 }
 \value{
 A list whose first three elements are, in this order:
-  \item{V_i}{\eqn{n \times 1}{n x 1} matrix: the first \eqn{n}{n} entries of the
-    updated \code{theta_tilde}, the prior variances of the coefficients.}
-  \item{theta_tilde}{the whole updated \code{theta_tilde}, as a one-column
-    matrix.}
+  \item{V_i}{numeric vector: the first \eqn{n}{n} entries of the
+    updated \code{theta_tilde}, the prior variances of the coefficients,
+    named by \code{names(coefficients)}.}
+  \item{theta_tilde}{the whole updated \code{theta_tilde}, a numeric vector
+    (with the names of \code{theta_tilde}, or else of \code{coefficients}
+    when the lengths agree).}
   \item{zeta}{the new global variance.}
 When the hyperprior step runs (\code{hyperprior} true), a fourth element
 follows:
@@ -85,12 +89,14 @@ Without the hyperprior step the list has only the first three elements.
 }
 \section{Errors}{
 Before anything is drawn, the R function refuses, with a message naming the
-argument: NA or NaN in \code{coefficients} or the first \eqn{n}{n} entries of
-\code{theta_tilde}, a \code{theta_tilde} shorter than \code{coefficients}, a
-\code{zeta} or \code{NG_a} that is not a single positive number, non-numeric
-arguments and a \code{hyperprior} other than \code{TRUE} or \code{FALSE}.
-Other invalid GIG parameters (for instance an infinite coefficient) stop with
-\samp{do_rgig1 invalid input.} before the draw; a shape or scale of the global draw that
+argument: NA, NaN or infinite values in \code{coefficients} or the first
+\eqn{n}{n} entries of \code{theta_tilde}, entries of \code{theta_tilde} that
+are not positive, a \code{theta_tilde} shorter than \code{coefficients}, a
+matrix given for a vector (\samp{`coefficients` must be a vector (or a
+one-column matrix), not a 2 x 2 matrix}), a \code{zeta} or \code{NG_a} that
+is not a single positive finite number, non-numeric arguments and a
+\code{hyperprior} other than \code{TRUE} or \code{FALSE}.
+A shape or scale of the global draw that
 is not positive with
 \samp{randg(): incorrect distribution parameters; a and b must be greater than zero};
 an empty \code{NG_a_grid} with the hyperprior on with
@@ -133,7 +139,7 @@ for (s in 1:500) {
                                        zeta_prior_shape = 0.01,
                                        zeta_prior_scale = 0.01,
                                        hyperprior = TRUE, min_share = 1e-8)
-  theta_tilde <- c(upd$theta_tilde)
+  theta_tilde <- upd$theta_tilde
   zeta <- upd$zeta
   a <- upd$NG_a
   keep[s, ] <- beta

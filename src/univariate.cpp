@@ -3,6 +3,7 @@
 // subsystem are compiled together; names private to one of them must not
 // repeat in another.
 #include "univariate/truncated_normal.cpp"
+#include "univariate/truncated_normal_density.cpp"
 #include "univariate/random_fills.cpp"
 #include "univariate/gig.cpp"
 #include "univariate/inverse_gamma.cpp"

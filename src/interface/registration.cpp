@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <exception>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <string>
@@ -463,30 +464,96 @@ struct Routine<Row, std::index_sequence<I...>> {
 
 // The R function rtnormcpp's checks and draws in one step, for plain double
 // arguments (none of the four with a class): when `mean` is not empty and
-// all finite, `sd` is a single finite number above 0 and the bounds hold no
-// NA or NaN, the draws of the entry point, as a plain vector.  For any other
-// arguments it returns NULL before drawing anything, and the R function runs
-// its own checks, with their messages, and then the entry point.
+// all finite, `sd` is a single finite number above 0, the bounds have length
+// 1 or the length of `mean`, the same length as each other, and every lower
+// bound lies below its upper bound (which NaN does not), the draws of the
+// entry point, as a plain vector.  For any other arguments it returns NULL
+// before drawing anything, and the R function runs its own checks, with
+// their messages, and then the entry point.
 bool plain_double(SEXP x) { return TYPEOF(x) == REALSXP && !OBJECT(x); }
 
 bool all_finite(SEXP x) {
   return morvantiquelax::all_finite(REAL(x), static_cast<std::size_t>(XLENGTH(x)));
 }
 
-bool no_nan(SEXP x) {
-  const double* v = REAL(x);
-  bool nan = false;
-  for (R_xlen_t k = 0, n = XLENGTH(x); k < n; ++k) nan |= std::isnan(v[k]);
-  return !nan;
+// Every lower[k] < upper[k], for bounds of equal length (false for NaN).
+bool bounds_ordered(SEXP lower, SEXP upper) {
+  const double* lo = REAL(lower);
+  const double* up = REAL(upper);
+  bool ordered = true;
+  for (R_xlen_t k = 0, m = XLENGTH(lower); k < m; ++k) ordered &= lo[k] < up[k];
+  return ordered;
 }
 
 SEXP rtnormcpp_checked(SEXP mean, SEXP sd, SEXP lower, SEXP upper) {
-  if (!(plain_double(mean) && plain_double(sd) && plain_double(lower) && plain_double(upper) &&
-        XLENGTH(mean) > 0 && XLENGTH(sd) == 1 && std::isfinite(REAL(sd)[0]) &&
-        REAL(sd)[0] > 0.0 && all_finite(mean) && no_nan(lower) && no_nan(upper))) {
+  if (!(plain_double(mean) && plain_double(sd) && plain_double(lower) && plain_double(upper))) {
+    return R_NilValue;
+  }
+  const R_xlen_t n = XLENGTH(mean), m = XLENGTH(lower);
+  if (!(n > 0 && XLENGTH(sd) == 1 && std::isfinite(REAL(sd)[0]) && REAL(sd)[0] > 0.0 &&
+        (m == 1 || m == n) && XLENGTH(upper) == m && all_finite(mean) &&
+        bounds_ordered(lower, upper))) {
     return R_NilValue;
   }
   return Routine<rtnormcpp_row>::entry_vector(mean, sd, lower, upper);
+}
+
+// The R function rtmvnorm's test of its covariance: the code of
+// morvantiquelax::gibbs_covariance_status for a square double matrix, -1 for
+// anything else or when the test itself fails.
+SEXP rtmvnorm_covariance_status(SEXP covariance) {
+  if (TYPEOF(covariance) != REALSXP || !Rf_isMatrix(covariance)) return Rf_ScalarInteger(-1);
+  const int* dim = INTEGER(Rf_getAttrib(covariance, R_DimSymbol));
+  if (dim[0] != dim[1]) return Rf_ScalarInteger(-1);
+  int status = -1;
+  try {
+    const arma::mat S(REAL(covariance), static_cast<arma::uword>(dim[0]),
+                      static_cast<arma::uword>(dim[1]), false, true);
+    status = morvantiquelax::gibbs_covariance_status(S);
+  } catch (...) {
+    status = -1;
+  }
+  return Rf_ScalarInteger(status);
+}
+
+// The R functions dtnorm and ptnorm, after their checks: double vectors of
+// length 1 or n, the flags as logicals; a double vector of length n.  Other
+// arguments (these entries are registered, so reachable by .Call) are an R
+// error, before anything is allocated.
+R_xlen_t tnorm_length(SEXP n, std::initializer_list<SEXP> args) {
+  const double count = Rf_length(n) == 1 ? Rf_asReal(n) : -1.0;
+  bool ok = count >= 0.0 && count <= static_cast<double>(R_XLEN_T_MAX) &&
+            count == std::floor(count);
+  const R_xlen_t m = ok ? static_cast<R_xlen_t>(count) : 0;
+  for (SEXP a : args) ok = ok && TYPEOF(a) == REALSXP && (XLENGTH(a) == 1 || XLENGTH(a) == m);
+  if (!ok) Rf_error("dtnorm, ptnorm: double vectors of length 1 or n expected");
+  return m;
+}
+
+morvantiquelax::tnorm_arguments tnorm_arguments_of(SEXP x, SEXP mean, SEXP sd, SEXP lower,
+                                                   SEXP upper) {
+  return {REAL(x),    REAL(mean),    REAL(sd),    REAL(lower),    REAL(upper),
+          XLENGTH(x), XLENGTH(mean), XLENGTH(sd), XLENGTH(lower), XLENGTH(upper)};
+}
+
+SEXP dtnorm_values(SEXP x, SEXP mean, SEXP sd, SEXP lower, SEXP upper, SEXP n, SEXP log_density) {
+  const R_xlen_t m = tnorm_length(n, {x, mean, sd, lower, upper});
+  SEXP out = PROTECT(Rf_allocVector(REALSXP, m));
+  morvantiquelax::dtnorm_fill(tnorm_arguments_of(x, mean, sd, lower, upper),
+                              Rf_asLogical(log_density) == 1, REAL(out), m);
+  UNPROTECT(1);
+  return out;
+}
+
+SEXP ptnorm_values(SEXP q, SEXP mean, SEXP sd, SEXP lower, SEXP upper, SEXP n, SEXP lower_tail,
+                   SEXP log_p) {
+  const R_xlen_t m = tnorm_length(n, {q, mean, sd, lower, upper});
+  SEXP out = PROTECT(Rf_allocVector(REALSXP, m));
+  morvantiquelax::ptnorm_fill(tnorm_arguments_of(q, mean, sd, lower, upper),
+                              Rf_asLogical(lower_tail) == 1, Rf_asLogical(log_p) == 1, REAL(out),
+                              m);
+  UNPROTECT(1);
+  return out;
 }
 
 // The R function rgig1's checks and draws in one step, for plain double
@@ -655,8 +722,9 @@ static const R_CallMethodDef call_entries[] = {
 #undef MORVANTIQUELAX_ROUTINE
     {"_Morvantiquelax_RcppExport_registerCCallable",
      native(&_Morvantiquelax_RcppExport_registerCCallable), 0},
-    // For the R functions: plain-vector results, and rtnormcpp's and rgig1's
-    // checks and draws in one step.
+    // For the R functions: plain-vector results, rtnormcpp's and rgig1's
+    // checks and draws in one step, rtmvnorm's test of its covariance, and
+    // the values of dtnorm and ptnorm.
 #define MORVANTIQUELAX_VECTOR_ENTRY(name)                                                    \
   {"_Morvantiquelax_" #name "_vector", native(&Routine<name##_row>::entry_vector), \
    Routine<name##_row>::arity},
@@ -666,9 +734,13 @@ static const R_CallMethodDef call_entries[] = {
     MORVANTIQUELAX_VECTOR_ENTRY(rmvnorm1_precision_sampler)
     MORVANTIQUELAX_VECTOR_ENTRY(rmvnorm_precision)
     MORVANTIQUELAX_VECTOR_ENTRY(rmvnorm_block_precision)
+    MORVANTIQUELAX_VECTOR_ENTRY(rtnormcpp_sds)
 #undef MORVANTIQUELAX_VECTOR_ENTRY
     {"_Morvantiquelax_rtnormcpp_checked", native(&rtnormcpp_checked), 4},
     {"_Morvantiquelax_rgig_n_checked", native(&rgig_n_checked), 4},
+    {"_Morvantiquelax_rtmvnorm_covariance_status", native(&rtmvnorm_covariance_status), 1},
+    {"_Morvantiquelax_dtnorm_values", native(&dtnorm_values), 7},
+    {"_Morvantiquelax_ptnorm_values", native(&ptnorm_values), 8},
     {NULL, NULL, 0}};
 
 // Called from R_init_Morvantiquelax (init.cpp) when R loads the library.

@@ -577,6 +577,23 @@ void require_uninterrupted_steps_fit(const arma::mat& covariance, const arma::ma
 
 }  // namespace
 
+int morvantiquelax::gibbs_covariance_status(const arma::mat& covariance) {
+  const arma::uword p = covariance.n_rows;
+  for (arma::uword j = 0; j < p; ++j) {
+    for (arma::uword i = 0; i < j; ++i) {
+      if (!(covariance.at(i, j) == covariance.at(j, i))) return 1;
+    }
+  }
+  arma::mat upper_factor;
+  if (!arma::chol(upper_factor, covariance)) return 2;
+  const arma::mat L = upper_factor.t();
+  // The rtmvnorm solve, without its fallback: it fails exactly when the
+  // solve would find L singular; the right-hand side plays no part in that.
+  arma::vec z;
+  if (!arma::solve(z, L, arma::vec(p, arma::fill::ones), arma::solve_opts::no_approx)) return 3;
+  return 0;
+}
+
 arma::mat rtmvnorm(const arma::mat& mean, const arma::mat& covariance, const arma::mat& D,
                    const arma::mat& lower, const arma::mat& upper, const arma::mat& initial,
                    const arma::uword burnin) {

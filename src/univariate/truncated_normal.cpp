@@ -40,6 +40,8 @@ const char* const msg_halfnorm_negative =
     "`b` must be positive: the half-normal proposal draws no negative values";
 const char* const msg_exp_infinite = "the exponential proposal needs a finite lower bound `a`";
 const char* const msg_sd = "`sd` must be a positive finite number";
+const char* const msg_sds = "`sd` must contain positive finite numbers only";
+const char* const msg_sd_length = "`sd` must have length 1 or the length of `mean`";
 const char* const msg_mean_infinite = "`mean` must not contain infinite values";
 
 // The region choice and the samplers' loops are in truncated_normal_internal.h,
@@ -172,20 +174,26 @@ void normal_run(const plan& p, double mean, double sd, double lo, double up, dou
   }
 }
 
-// rtnormcpp's checks, before anything is drawn or allocated; whether a mean
-// is NaN.
-bool check_arguments(const double* mu, arma::uword n, const double sd, const arma::vec& lower,
-                     const arma::vec& upper) {
+// The standard deviation of element j: one shared by all elements, or one
+// per element.  The driver below is compiled once for each; with one shared
+// value the per-element accessor and comparison fold away.
+struct shared_sd {
+  double value;
+  static constexpr bool varies = false;
+  double at(arma::uword) const { return value; }
+};
+
+struct element_sd {
+  const double* values;
+  static constexpr bool varies = true;
+  double at(arma::uword j) const { return values[j]; }
+};
+
+// The checks of the bounds' lengths and order, shared by both forms.
+void check_bounds(arma::uword n, const arma::vec& lower, const arma::vec& upper) {
   const arma::uword m = lower.n_elem;
   const double* lo_mem = lower.memptr();
   const double* up_mem = upper.memptr();
-  if (!(sd > 0.0 && std::isfinite(sd))) Rcpp::stop(msg_sd);
-  // An infinite mean leaves no finite point of the standardised interval.
-  bool mean_has_nan = false;
-  for (arma::uword j = 0; j < n; ++j) {
-    if (std::isinf(mu[j])) Rcpp::stop(msg_mean_infinite);
-    if (std::isnan(mu[j])) mean_has_nan = true;
-  }
   if (m != n && m != 1) {
     Rcpp::stop("lower must be a row vector or have the same number of rows as mean");
   }
@@ -193,13 +201,34 @@ bool check_arguments(const double* mu, arma::uword n, const double sd, const arm
   for (arma::uword i = 0; i < m; ++i) {
     if (lo_mem[i] >= up_mem[i]) Rcpp::stop(morvantiquelax::msg_lower_not_below_upper);
   }
+}
+
+// An infinite mean leaves no finite point of the standardised interval;
+// whether a mean is NaN.
+bool check_means(const double* mu, arma::uword n) {
+  bool mean_has_nan = false;
+  for (arma::uword j = 0; j < n; ++j) {
+    if (std::isinf(mu[j])) Rcpp::stop(msg_mean_infinite);
+    if (std::isnan(mu[j])) mean_has_nan = true;
+  }
   return mean_has_nan;
 }
 
-// rtnormcpp's draws, written to out[0 .. n).
-void draw_truncated_normals(const double* mu, arma::uword n, const double sd,
-                            const arma::vec& lower, const arma::vec& upper, bool mean_has_nan,
-                            double* out) {
+// rtnormcpp's checks, before anything is drawn or allocated; whether a mean
+// is NaN.
+bool check_arguments(const double* mu, arma::uword n, const double sd, const arma::vec& lower,
+                     const arma::vec& upper) {
+  if (!(sd > 0.0 && std::isfinite(sd))) Rcpp::stop(msg_sd);
+  const bool mean_has_nan = check_means(mu, n);
+  check_bounds(n, lower, upper);
+  return mean_has_nan;
+}
+
+// rtnormcpp's draws, written to out[0 .. n); sd.at(j) is element j's
+// standard deviation.
+template <typename Sd>
+void draw_truncated_normals(const double* mu, arma::uword n, const Sd sd, const arma::vec& lower,
+                            const arma::vec& upper, bool mean_has_nan, double* out) {
   const arma::uword m = lower.n_elem;
   const double* lo_mem = lower.memptr();
   const double* up_mem = upper.memptr();
@@ -217,14 +246,15 @@ void draw_truncated_normals(const double* mu, arma::uword n, const double sd,
     for (arma::uword start = 0; start < n; start += block) {
       if (start > 0) morvantiquelax::check_interrupt();
       const arma::uword end = std::min(n, start + block);
-      for (arma::uword j = start; j < end; ++j) out[j] = draw_normal() * sd + mu[j];
+      for (arma::uword j = start; j < end; ++j) out[j] = draw_normal() * sd.at(j) + mu[j];
     }
     return;
   }
 
-  // The choice made for the previous element, reused while its bounds and
-  // mean repeat (NaN never compares equal, so it is never reused for NaN).
-  double last_lo = 0.0, last_up = 0.0, last_mu = 0.0;
+  // The choice made for the previous element, reused while its bounds, mean
+  // and standard deviation repeat (NaN never compares equal, so it is never
+  // reused for NaN).
+  double last_lo = 0.0, last_up = 0.0, last_mu = 0.0, last_sd = 0.0;
   bool have_plan = false;
   plan p{};
   for (arma::uword j = 0; j < n; ++j) {
@@ -232,30 +262,41 @@ void draw_truncated_normals(const double* mu, arma::uword n, const double sd,
     const double lo = per_element ? lo_mem[j] : lo_mem[0];
     const double up = per_element ? up_mem[j] : up_mem[0];
     const double mj = mu[j];
-    if (!(have_plan && lo == last_lo && up == last_up && mj == last_mu)) {
-      p = choose((lo - mj) / sd, (up - mj) / sd);
+    const double sj = sd.at(j);
+    bool same = have_plan && lo == last_lo && up == last_up && mj == last_mu;
+    if constexpr (Sd::varies) same = same && sj == last_sd;
+    if (!same) {
+      p = choose((lo - mj) / sj, (up - mj) / sj);
       last_lo = lo;
       last_up = up;
       last_mu = mj;
+      last_sd = sj;
       have_plan = true;
     }
     if (p.kind == plan::normal || p.kind == plan::halfnormal) {
-      // A run of elements with this interval and mean, up to the end of
-      // the polling block, drawn together.
+      // A run of elements with this interval, mean and standard deviation,
+      // up to the end of the polling block, drawn together.
       const arma::uword block_end = std::min(n, (j / block + 1) * block);
       arma::uword end = j + 1;
+      const auto same_sd = [&](arma::uword k) {
+        if constexpr (Sd::varies) return sd.at(k) == sj;
+        return true;
+      };
       if (!per_element) {
-        while (end < block_end && mu[end] == mj) ++end;
+        while (end < block_end && mu[end] == mj && same_sd(end)) ++end;
       } else {
-        while (end < block_end && mu[end] == mj && lo_mem[end] == lo && up_mem[end] == up) ++end;
+        while (end < block_end && mu[end] == mj && lo_mem[end] == lo && up_mem[end] == up &&
+               same_sd(end)) {
+          ++end;
+        }
       }
       if (end - j > 1) {
-        normal_run(p, mj, sd, lo, up, out + j, end - j);
+        normal_run(p, mj, sj, lo, up, out + j, end - j);
         j = end - 1;
         continue;
       }
     }
-    out[j] = draw_element(p, mj, sd, lo, up);
+    out[j] = draw_element(p, mj, sj, lo, up);
   }
 }
 
@@ -267,14 +308,33 @@ arma::vec rtnormcpp(const arma::vec& mean, const double sd, const arma::vec& low
   const bool mean_has_nan = check_arguments(mean.memptr(), n, sd, lower, upper);
   // Every element is written.
   arma::vec result = morvantiquelax::result_vector(n);
-  draw_truncated_normals(mean.memptr(), n, sd, lower, upper, mean_has_nan, result.memptr());
+  draw_truncated_normals(mean.memptr(), n, shared_sd{sd}, lower, upper, mean_has_nan,
+                         result.memptr());
+  return result;
+}
+
+arma::vec rtnormcpp_sds(const arma::vec& mean, const arma::vec& sd, const arma::vec& lower,
+                        const arma::vec& upper) {
+  const arma::uword n = mean.n_elem;
+  const arma::uword k = sd.n_elem;
+  if (k == 1) return rtnormcpp(mean, sd[0], lower, upper);
+  if (k != n) Rcpp::stop(msg_sd_length);
+  const double* s = sd.memptr();
+  for (arma::uword j = 0; j < n; ++j) {
+    if (!(s[j] > 0.0 && std::isfinite(s[j]))) Rcpp::stop(msg_sds);
+  }
+  const bool mean_has_nan = check_means(mean.memptr(), n);
+  check_bounds(n, lower, upper);
+  arma::vec result = morvantiquelax::result_vector(n);
+  draw_truncated_normals(mean.memptr(), n, element_sd{s}, lower, upper, mean_has_nan,
+                         result.memptr());
   return result;
 }
 
 void morvantiquelax::rtnormcpp_into(const double* mean, arma::uword n, const double sd,
                                     const arma::vec& lower, const arma::vec& upper, double* out) {
   const bool mean_has_nan = check_arguments(mean, n, sd, lower, upper);
-  draw_truncated_normals(mean, n, sd, lower, upper, mean_has_nan, out);
+  draw_truncated_normals(mean, n, shared_sd{sd}, lower, upper, mean_has_nan, out);
 }
 
 double morvantiquelax::rtnormcpp_single(double mean, double sd, double lower, double upper) {

@@ -5,7 +5,10 @@ r_function_entries <- c("_Morvantiquelax_rtnormcpp_vector", "_Morvantiquelax_rig
                         "_Morvantiquelax_rmvnorm1_precision_sampler_vector",
                         "_Morvantiquelax_rmvnorm_precision_vector",
                         "_Morvantiquelax_rmvnorm_block_precision_vector",
-                        "_Morvantiquelax_rtnormcpp_checked", "_Morvantiquelax_rgig_n_checked")
+                        "_Morvantiquelax_rtnormcpp_sds_vector",
+                        "_Morvantiquelax_rtnormcpp_checked", "_Morvantiquelax_rgig_n_checked",
+                        "_Morvantiquelax_rtmvnorm_covariance_status",
+                        "_Morvantiquelax_dtnorm_values", "_Morvantiquelax_ptnorm_values")
 
 # A tiny native client of the package's C-callables, as the native code of
 # another package would be: it looks the functions up with R_GetCCallable,

@@ -111,7 +111,13 @@ pinned_cases <- function() {
     list(name = "rmvnorm_block_precision",
          args = list(c(0.5, -1, 2, 0, 1, -0.3), cube(2, 0.4, 0.4, 1.5, 3, -0.2, -0.2, 2, 2.5, 0, 0, 1),
                      cube(-0.6, 0.1, 0.3, -0.5, -1, 0.2, 0, -0.4)),
-         seed = 23, linalg = FALSE)
+         seed = 23, linalg = FALSE),
+    # a standard deviation per element, through several regions; a run of
+    # equal (mean, sd) pairs
+    list(name = "rtnormcpp_sds",
+         args = list(c(0, 1, 1, 1, -2, 0.5), c(1, 0.5, 0.5, 0.5, 3, 2),
+                     c(-1, 0.2, 0.2, 0.2, -Inf, 7), c(2, Inf, Inf, Inf, -5, 8)),
+         seed = 27, linalg = FALSE)
   )
 }
 

@@ -120,3 +120,12 @@ batch_se <- function(x, batches = 50) {
   means <- colMeans(matrix(x[seq_len(m * batches)], m))
   sd(means) / sqrt(batches)
 }
+
+# A result list of the native routines (one-column matrices) in the form the R
+# functions return: the vectors plain.
+plain_vectors <- function(res) {
+  for (name in intersect(names(res), c("V_i", "theta", "nu", "theta_tilde"))) {
+    res[[name]] <- as.vector(res[[name]])
+  }
+  res
+}

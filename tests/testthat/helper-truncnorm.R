@@ -79,15 +79,17 @@ r_standard_tnorm <- function(a, b) {
   if (mirrored) -draw else draw
 }
 
-# rtnormcpp in R: element after element, one interval each or one for all.
+# rtnormcpp in R: element after element, one interval and one standard
+# deviation each or one for all.
 r_rtnorm <- function(mean, sd, lower, upper) {
   n <- length(mean)
   out <- numeric(n)
   for (j in seq_len(n)) {
     lo <- if (length(lower) == n) lower[j] else lower[1]
     up <- if (length(upper) == n) upper[j] else upper[1]
-    h <- r_standard_tnorm((lo - mean[j]) / sd, (up - mean[j]) / sd)
-    out[j] <- h * sd + mean[j]
+    s <- if (length(sd) == n) sd[j] else sd[1]
+    h <- r_standard_tnorm((lo - mean[j]) / s, (up - mean[j]) / s)
+    out[j] <- h * s + mean[j]
   }
   out
 }
@@ -104,4 +106,38 @@ p_tnorm <- function(x, lower, upper, mean = 0, sd = 1) {
   } else {
     (pnorm(z) - pnorm(a)) / (pnorm(b) - pnorm(a))
   }
+}
+
+# log of the mass of [a, b] (standard scale) relative to the standard normal
+# density at c, by numerical integration of exp(-(t - c)(t + c) / 2) over
+# the part of [a, b] where the integrand is above e^-60 times its peak.
+ref_log_mass <- function(a, b, c) {
+  peak <- if (a >= 0) a else if (b <= 0) b else 0
+  reach <- sqrt(peak^2 + 120)
+  lo <- max(a, -reach)
+  hi <- min(b, reach)
+  f <- function(t) exp(-(t - c) * (t + c) / 2)
+  log(integrate(f, lo, hi, rel.tol = 1e-12, abs.tol = 0, subdivisions = 1000L)$value)
+}
+
+# The endpoint of [a, b] nearest to zero, or 0 inside.
+nearest_zero <- function(a, b) if (a >= 0) a else if (b <= 0) b else 0
+
+# log density and log distribution function of N(0, 1) truncated to [a, b],
+# from ref_log_mass.
+ref_log_dtnorm <- function(x, a, b) {
+  c <- nearest_zero(a, b)
+  -(x - c) * (x + c) / 2 - ref_log_mass(a, b, c)
+}
+ref_log_ptnorm <- function(q, a, b, lower.tail = TRUE) {
+  c <- nearest_zero(a, b)
+  part <- if (lower.tail) c(a, q) else c(q, b)
+  cp <- nearest_zero(part[1], part[2])
+  -(cp - c) * (cp + c) / 2 + ref_log_mass(part[1], part[2], cp) - ref_log_mass(a, b, c)
+}
+
+# Mills ratio Q(x) / phi(x) by its asymptotic series, for large x.
+mills_series <- function(x, terms = 25) {
+  k <- seq_len(terms)
+  sum(c(1, cumprod(-(2 * k - 1) / x^2))) / x
 }

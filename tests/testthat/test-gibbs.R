@@ -11,8 +11,8 @@ S4 <- crossprod(matrix(c(1, 0.5, 0, 0.2,
                          0.3, 0, 1, 0.5,
                          0, 0.2, 0, 1), 4)) + diag(0.5, 4)
 
-expect_same_draws <- function(args, seed = 42) {
-  lib <- gibbs_run(seed, function() do.call(rtmvnorm, args))
+expect_same_draws <- function(args, seed = 42, fun = rtmvnorm) {
+  lib <- gibbs_run(seed, function() do.call(fun, args))
   ref <- gibbs_run(seed, function() do.call(gibbs_r_rtmvnorm, args))
   expect_true(is.matrix(lib$value))
   expect_equal(dim(lib$value), dim(args$mean))
@@ -221,9 +221,108 @@ test_that("a chain per row: different means, shared or per-row bounds", {
                                      0, 0, 0,
                                      0.6, 3, 1.5), 3, byrow = TRUE),
                   burnin = 4)
-  expect_same_draws(per_row)
+  # (D is singular: the start derived from the bounds lies outside them, and
+  # the R function would give the chains a start inside; the routine starts
+  # where it says.)
+  expect_same_draws(per_row, fun = native_rtmvnorm)
   # More bound rows than means: rows 1..N are used.
-  expect_same_draws(modifyList(per_row, list(mean = matrix(0.1, 2, 3))))
+  expect_same_draws(modifyList(per_row, list(mean = matrix(0.1, 2, 3))), fun = native_rtmvnorm)
+})
+
+test_that("a covariance symmetric to rounding gives the draws of its upper triangle, silently", {
+  # The factorisation reads the upper triangle; the R function passes it on
+  # mirrored, so nothing is printed and the draws are those of that triangle.
+  S <- S3
+  S[3, 1] <- S[3, 1] * (1 + 1e-14)
+  args <- list(matrix(0.1, 4, 3), S, diag(3), matrix(-1, 1, 3), matrix(2, 1, 3), matrix(0, 1, 3), 3)
+  set.seed(15)
+  console <- capture.output(type = "message", x <- do.call(rtmvnorm, args))
+  expect_identical(console, character())
+  set.seed(15)
+  expect_identical(x, do.call(native_rtmvnorm, modifyList(args, list(S3))))
+  # Rows of bounds beyond the N-th, or fewer than N identical ones, as the
+  # routine takes them.
+  set.seed(16)
+  a <- rtmvnorm(matrix(0.1, 4, 3), S3, diag(3), matrix(-1, 2, 3), matrix(2, 2, 3), matrix(0, 2, 3), 3)
+  set.seed(16)
+  expect_identical(a, rtmvnorm(matrix(0.1, 4, 3), S3, diag(3), matrix(-1, 1, 3), matrix(2, 1, 3),
+                               matrix(0, 1, 3), 3))
+})
+
+test_that("the R function's covariance test makes the routine's own decisions", {
+  # For each covariance: what the routine does with it (an error, a warning
+  # of the matrix library on the console, or neither), against the code the
+  # R function's compiled test gives (0 fine, 2 not positive definite, 3
+  # singular to working precision).
+  status <- function(S) .Call(Morvantiquelax:::`_Morvantiquelax_rtmvnorm_covariance_status`, S)
+  routine <- function(S) {
+    p <- ncol(S)
+    out <- NULL
+    console <- capture.output(type = "message", out <- tryCatch(
+      native_rtmvnorm(matrix(0, 1, p), S, diag(p), matrix(-1, 1, p), matrix(1, 1, p),
+                      matrix(0, 1, p), 0), error = conditionMessage))
+    if (is.character(out)) out else if (length(console)) "warning" else "fine"
+  }
+  band <- diag(40)
+  band[cbind(2:40, 1:39)] <- band[cbind(1:39, 2:40)] <- 0.45
+  cases <- list(
+    list(S2, 0L, "fine"), list(S3, 0L, "fine"), list(band, 0L, "fine"),
+    list(matrix(c(1, 2, 2, 1), 2), 2L, "chol(): decomposition failed"),
+    list(diag(c(1, 0)), 2L, "chol(): decomposition failed"),
+    # factor diagonals 3.2e-16 (reciprocal condition just above the double
+    # precision 2.2e-16) and 3.2e-17 (below it)
+    list(diag(c(1, 1e-31)), 0L, "fine"), list(diag(c(1, 1e-33)), 3L, "warning"),
+    list(diag(c(1, 1e-40)), 3L, "warning"), list(diag(c(1e-40, 1, 1)), 3L, "warning"),
+    # order 40, where the solve may take the factor for a band matrix
+    list(band * outer(c(rep(1, 39), 1e-18), c(rep(1, 39), 1e-18)), 3L, "warning"))
+  for (case in cases) {
+    S <- case[[1]]
+    S <- (S + t(S)) / 2
+    expect_identical(status(S), case[[2]])
+    expect_identical(routine(S), case[[3]])
+  }
+  expect_identical(status(matrix(c(1, 0.5, 0.4, 1), 2)), 1L)
+  expect_identical(status(matrix(1, 2, 3)), -1L)
+  expect_identical(status(1:4), -1L)
+})
+
+test_that("a start outside the constraints is replaced by one inside them", {
+  # The corner x1 <= 1, x2 <= 1, x1 + x2 >= 1.9: the start derived from the
+  # bounds, (0.8, 0.8) (three constraints on two coordinates: a least-squares
+  # solution), lies outside it; with uncorrelated coordinates the routine
+  # started there finds no room for the first one.
+  D <- rbind(c(1, 0), c(0, 1), c(1, 1))
+  lower <- c(0, 0, 1.9)
+  upper <- c(1, 1, Inf)
+  set.seed(7)
+  expect_error(native_rtmvnorm(matrix(0, 1, 2), diag(2), D, matrix(lower, 1), matrix(upper, 1),
+                               matrix(0, 1, 2), 0),
+               "lower bound must be smaller than upper bound", fixed = TRUE)
+  set.seed(7)
+  x <- rtmvnorm(c(0, 0), diag(2), D, lower, upper, c(0, 0), 0)
+  expect_true(all(D %*% x >= lower & D %*% x <= upper))
+  # The R function starts the chain inside: every draw satisfies the
+  # constraints, and the draws follow the truncated law, whose marginal of x1
+  # is dnorm(x1) (Phi((1 - 0.7 x1) / s) - Phi((1.9 - 1.7 x1) / s)) on
+  # [0.9, 1], s^2 = 2 - 0.7^2, up to its mass.
+  set.seed(7)
+  x <- rtmvnorm(matrix(0, 40000, 2), S2, D, lower, upper, c(0, 0), 10)
+  y <- tcrossprod(x, D)
+  expect_true(all(t(y) >= lower & t(y) <= upper))
+  s <- sqrt(2 - 0.7^2)
+  marginal <- function(t) dnorm(t) * (pnorm((1 - 0.7 * t) / s) - pnorm((1.9 - 1.7 * t) / s))
+  mass <- integrate(marginal, 0.9, 1, rel.tol = 1e-10)$value
+  cdf <- function(q) vapply(pmin(pmax(q, 0.9), 1), function(t)
+    integrate(marginal, 0.9, t, rel.tol = 1e-10)$value / mass, 0)
+  thinned <- x[seq(20, 40000, by = 20), 1]
+  expect_gt(suppressWarnings(ks.test(thinned, cdf))$p.value, 0.001)
+  # Per-row bounds: only the rows whose start lies outside get a new one, and
+  # a start inside is kept as the routine keeps it.
+  set.seed(8)
+  inside <- rtmvnorm(c(0, 0), S2, D, lower, upper, c(0.97, 0.97), 0)
+  set.seed(8)
+  expect_identical(inside, c(native_rtmvnorm(matrix(0, 1, 2), S2, D, matrix(lower, 1),
+                                             matrix(upper, 1), matrix(0.97, 1, 2), 0)))
 })
 
 test_that("a NaN makes two rows different: a chain per row", {
@@ -328,19 +427,23 @@ test_that("failures before any draw leave the stream untouched", {
     expect_error(do.call(native_rtmvnorm, args), case[[3]], fixed = TRUE)
     expect_identical(stream_state(), before, info = case[[3]])
   }
-  # Nothing drawn for a mean without columns: an N x 0 result at once.
-  set.seed(11)
-  before <- stream_state()
-  expect_identical(rtmvnorm(matrix(0, 3, 0), S2, diag(2), matrix(-1, 1, 2), matrix(1, 1, 2),
-                            matrix(0, 1, 2), 2), matrix(0, 3, 0))
-  expect_identical(stream_state(), before)
+  # Nothing drawn for a mean without columns (an N x 0 result at once) or
+  # without rows (no draw asked: a 0 x p result).
+  for (empty in list(matrix(0, 3, 0), matrix(0, 0, 2))) {
+    set.seed(11)
+    before <- stream_state()
+    expect_identical(rtmvnorm(empty, S2, diag(2), matrix(-1, 1, 2), matrix(1, 1, 2),
+                              matrix(0, 1, 2), 2), empty)
+    expect_identical(stream_state(), before)
+  }
 })
 
-test_that("failures after draws leave the stream advanced by those draws", {
+test_that("failures of the routine after draws leave the stream advanced by those draws", {
+  # (The R function refuses these calls before drawing; see test-r-functions.R.)
   # D = 0 in one dimension draws the normals before reading the variance.
   set.seed(12)
-  expect_error(rtmvnorm(matrix(0, 4, 1), matrix(0, 0, 0), matrix(0), matrix(0), matrix(1),
-                        matrix(0), 0), "Mat::operator(): index out of bounds", fixed = TRUE)
+  expect_error(native_rtmvnorm(matrix(0, 4, 1), matrix(0, 0, 0), matrix(0), matrix(0), matrix(1),
+                               matrix(0), 0), "Mat::operator(): index out of bounds", fixed = TRUE)
   after <- runif(1)
   set.seed(12)
   rnorm(4)
@@ -352,7 +455,7 @@ test_that("failures after draws leave the stream advanced by those draws", {
                lower = matrix(c(-1, -1, 0, -2), 2, byrow = TRUE),
                upper = matrix(c(1, 1, 2, 0), 2, byrow = TRUE),
                initial = matrix(c(0, 0, 1, -1), 2, byrow = TRUE), burnin = 2)
-  lib <- gibbs_run(13, function() do.call(rtmvnorm, args))
+  lib <- gibbs_run(13, function() do.call(native_rtmvnorm, args))
   expect_identical(lib$value, "Mat::row(): index out of bounds")
   ref <- gibbs_run(13, function() do.call(gibbs_r_rtmvnorm, modifyList(args, list(mean = args$mean[1:2, ]))))
   expect_identical(lib$next_uniform, ref$next_uniform)
@@ -360,8 +463,8 @@ test_that("failures after draws leave the stream advanced by those draws", {
   # Contradictory constraints on the second coordinate: the first coordinate
   # (no constraint on it) is drawn, then the second finds an empty interval.
   set.seed(14)
-  expect_error(rtmvnorm(matrix(0, 2, 2), diag(2), matrix(c(0, 0, 1, 1), 2), matrix(c(0, 2), 1),
-                        matrix(c(1, 3), 1), matrix(0, 1, 2), 0),
+  expect_error(native_rtmvnorm(matrix(0, 2, 2), diag(2), matrix(c(0, 0, 1, 1), 2), matrix(c(0, 2), 1),
+                               matrix(c(1, 3), 1), matrix(0, 1, 2), 0),
                "lower bound must be smaller than upper bound", fixed = TRUE)
   after <- runif(1)
   set.seed(14)
@@ -371,9 +474,13 @@ test_that("failures after draws leave the stream advanced by those draws", {
 
 test_that("burnin is a count: the R function rejects what the count would wrap", {
   args <- list(matrix(0, 2, 2), S2, diag(2), matrix(-1, 1, 2), matrix(1, 1, 2), matrix(0, 1, 2))
-  for (bad in list(-1, NA_real_, 2^32, c(1, 2), "3")) {
-    expect_error(do.call(rtmvnorm, c(args, list(bad))),
-                 "burnin must be a single number between 0 and 4294967295", fixed = TRUE)
+  cases <- list(list(-1, "`burnin` must be non-negative"),
+                list(NA_real_, "`burnin` must not contain NA or NaN"),
+                list(2^32, "`burnin` must be at most 4294967295"),
+                list(c(1, 2), "`burnin` must be a single number"),
+                list("3", "`burnin` must be a single number"))
+  for (case in cases) {
+    expect_error(do.call(rtmvnorm, c(args, case[1])), case[[2]], fixed = TRUE)
   }
   # The largest count, given to the routine itself, is not wrapped into zero
   # sweeps: the chain runs until it is stopped, here by R's time limit, which
@@ -397,7 +504,7 @@ test_that("one coordinate with several constraints is refused by the R function"
   before <- stream_state()
   expect_error(rtmvnorm(matrix(0, 3, 1), diag(1), matrix(c(1, 1), 2), matrix(c(0, 2), 1),
                         matrix(c(1, 3), 1), matrix(0.5, 1, 1), 0),
-               "with one column in `mean`, `D` must have one row", fixed = TRUE)
+               "`D` must have one row when `mean` has one column", fixed = TRUE)
   expect_identical(stream_state(), before)
   # One constraint is fine.
   expect_identical(dim(rtmvnorm(matrix(0, 3, 1), diag(1), matrix(1), matrix(0), matrix(1),

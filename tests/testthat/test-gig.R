@@ -688,8 +688,10 @@ test_that("rig2 with n = 0 draws one uniform; with df <= 0 none", {
 test_that("rig2 rejects a negative or missing count before drawing", {
   set.seed(35)
   before <- stream_state()
-  expect_error(rig2(-1, 1, 3), "^n must be non-negative$")
-  expect_error(rig2(NA_integer_, 1, 3), "^n must be a non-negative count, not NA$")
+  expect_error(rig2(-1, 1, 3), "^`n` must be non-negative$")
+  expect_error(rig2(NA_integer_, 1, 3), "^`n` must not contain NA or NaN$")
+  expect_error(native("rig2")(-1, 1, 3), "^n must be non-negative$")
+  expect_error(native("rig2")(NA_integer_, 1, 3), "^n must be a non-negative count, not NA$")
   expect_identical(stream_state(), before)
 })
 

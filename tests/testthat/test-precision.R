@@ -114,9 +114,10 @@ test_that("NaN and infinities propagate without an error", {
   expect_true(all(is.nan(z[1:2])))
   # a zero pivot divides by zero
   expect_identical(forward_algorithm(c(0, 1), c(1), c(1, 1))[1], Inf)
-  # the sampler returns NaN rather than failing
+  # the sampler routine returns NaN rather than failing (its R function
+  # refuses the precision: see test-r-functions.R)
   set.seed(3)
-  expect_true(all(is.nan(rmvnorm1_precision_sampler(c(1, 2, 3), c(-1, 5, 5), 2))))
+  expect_true(all(is.nan(native("rmvnorm1_precision_sampler")(c(1, 2, 3), c(-1, 5, 5), 2))))
 })
 
 test_that("sizes that would read outside the arguments are rejected", {
@@ -676,4 +677,31 @@ test_that("the length-n loops stop at an interrupt", {
                               outcomes[[name]]$child))
     expect_lt(outcomes[[name]]$seconds, 2, label = paste(name, "seconds after SIGINT"))
   }
+})
+
+test_that("a precision that is not positive definite is refused with R's stream as it was", {
+  # The routine draws its normals before it meets the factor's non-positive
+  # pivot; the R function puts the generator's state back.
+  not_pd <- list(list(c(1, 2, 3), c(-1, 5, 5), 2), list(rep(1, 50), rep(2, 50), -1.01),
+                 list(c(1, 1), c(1, 1), -1))
+  for (args in not_pd) {
+    set.seed(14)
+    before <- stream_state()
+    expect_error(do.call(rmvnorm1_precision_sampler, args),
+                 "`precision_diag` and `precision_offdiag` must give a positive definite precision matrix",
+                 fixed = TRUE)
+    expect_identical(stream_state(), before)
+  }
+  # Without a seed yet, none is left behind.
+  saved <- stream_state()
+  on.exit(assign(".Random.seed", saved, envir = globalenv()), add = TRUE)
+  rm(".Random.seed", envir = globalenv())
+  expect_error(rmvnorm1_precision_sampler(c(1, 1), c(1, 1), -1), "positive definite", fixed = TRUE)
+  expect_false(exists(".Random.seed", envir = globalenv(), inherits = FALSE))
+  # Positive definite (just: the smallest eigenvalue 2 - 2 cos(pi / 51) > 0):
+  # the routine's draw, unchanged.
+  set.seed(15)
+  x <- rmvnorm1_precision_sampler(rep(1, 50), rep(2, 50), -1)
+  set.seed(15)
+  expect_identical(x, c(native("rmvnorm1_precision_sampler")(rep(1, 50), rep(2, 50), -1)))
 })

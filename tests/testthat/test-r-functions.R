@@ -51,7 +51,7 @@ test_that("no R function writes into its caller's objects; the new state comes b
     } else if (name == "normalisation") {
       expect_identical(got, native_args$draws)
     } else {
-      expect_identical(got, want, label = name)
+      expect_identical(got, plain_vectors(want), label = name)
     }
   }
   # rgennorm: the returned B continues the chain.
@@ -117,12 +117,58 @@ test_that("vectors are accepted where one row is meant; one draw comes back as a
   }
 })
 
-test_that("rtnormcpp's one-step check and draw matches its checked path, draws and errors alike", {
-  # The checked path: the argument checks, then the entry point, dim dropped.
-  checked <- function(mean, sd, lower, upper) {
-    Morvantiquelax:::.check_rtnormcpp_args(mean, sd, lower, upper)
-    c(.Call(Morvantiquelax:::`_Morvantiquelax_rtnormcpp`, mean, sd, lower, upper))
+test_that("results come back as plain vectors, named after the input", {
+  b <- c(ar1 = 0.3, ar2 = -2, const = 1)
+  set.seed(31)
+  hs <- sample_variances_horseshoe(b, c(1, 2, 3), 0.5, c(1, 0.5, 2), 1)
+  for (name in c("V_i", "theta", "nu")) {
+    expect_null(dim(hs[[name]]), label = name)
+    expect_named(hs[[name]], names(b), label = name)
   }
+  expect_identical(unname(hs$V_i), unname(hs$theta) * hs$zeta)
+  # theta and nu with names of their own (or longer than the coefficients)
+  # keep theirs.
+  set.seed(31)
+  own <- sample_variances_horseshoe(b, c(t1 = 1, t2 = 2, t3 = 3, t4 = 9), 0.5, c(1, 0.5, 2), 1)
+  expect_named(own$theta, c("t1", "t2", "t3", "t4"))
+  expect_named(own$nu, names(b))
+  expect_identical(unname(own$theta[1:3]), unname(hs$theta))
+  # One-column matrices (such as earlier results) are accepted as vectors.
+  set.seed(31)
+  expect_identical(sample_variances_horseshoe(b, matrix(c(1, 2, 3)), 0.5, matrix(c(1, 0.5, 2)), 1),
+                   hs)
+  set.seed(32)
+  ng <- sample_variances_normal_gamma(b, c(1, 2, 3), 0.5, 1, c(0.5, 1, 2), 1, 1, TRUE, 0)
+  for (name in c("V_i", "theta_tilde")) {
+    expect_null(dim(ng[[name]]), label = name)
+    expect_named(ng[[name]], names(b), label = name)
+  }
+  # Unnamed input: unnamed results.
+  set.seed(31)
+  expect_null(names(sample_variances_horseshoe(unname(b), c(1, 2, 3), 0.5, c(1, 0.5, 2), 1)$V_i))
+
+  # The coordinates of the truncated multivariate normal draws.
+  S <- matrix(c(1, 0.5, 0.5, 2), 2)
+  x <- rtmvnorm(c(y = 0, z = 1), S, diag(2), c(-1, -1), c(1, 2), c(0, 0), 2)
+  expect_named(x, c("y", "z"))
+  m <- matrix(0, 3, 2, dimnames = list(NULL, c("y", "z")))
+  expect_identical(colnames(rtmvnorm(m, S, diag(2), c(-1, -1), c(1, 2), c(0, 0), 2)), c("y", "z"))
+  h <- rtmvnorm_hmc(3, c(y = 0, z = 1), S, c(0.5, 1.5), diag(2), c(0, 0), 1)
+  expect_identical(colnames(h), c("y", "z"))
+  # One HMC draw is a 1 x d matrix, as n draws are n x d (the count keeps
+  # the shape, as in rtmvnorm with a one-row matrix mean).
+  set.seed(33)
+  one <- rtmvnorm_hmc(1, c(0, 1), S, c(0.5, 1.5), diag(2), c(0, 0), 1)
+  expect_identical(dim(one), c(1L, 2L))
+  set.seed(33)
+  expect_identical(one, rtmvnorm_hmc(2, c(0, 1), S, c(0.5, 1.5), diag(2), c(0, 0), 1)[1, , drop = FALSE])
+  expect_identical(dim(rtmvnorm(matrix(c(0, 1), 1), S, diag(2), c(-1, -1), c(1, 2), c(0, 0), 2)),
+                   c(1L, 2L))
+})
+
+test_that("rtnormcpp's one-step check and draw matches its checked path, draws and errors alike", {
+  # The checked path: the argument checks in R, then the entry points.
+  checked <- Morvantiquelax:::.rtnormcpp_checked_in_r
   outcome <- function(f, args) {
     set.seed(41)
     value <- tryCatch(do.call(f, args), error = conditionMessage)
@@ -138,7 +184,9 @@ test_that("rtnormcpp's one-step check and draw matches its checked path, draws a
     list(numeric(7), 1, -0.5, Inf), list(c(0, 1, 2), 2, c(-1, 0, 1), c(1, 2, 3)),
     list(c(0, 1, Inf), 1, -1, 1), list(c(0, -Inf, 1, 2, 3), 1, -1, 1), list(c(0, NaN), 1, -1, 1),
     list(c(NA, 0, 0, 0, 0), 1, -1, 1), list(numeric(0), 1, -1, 1), list(c(0, 0), c(1, 2), -1, 1),
-    list(c(0, 0), 1, c(-1, NA), 1), list(1:3 + 0.5, 1, -1, Inf))
+    list(c(0, 0), 1, c(-1, NA), 1), list(1:3 + 0.5, 1, -1, Inf),
+    list(0, 1, c(-1, 0, 1), c(1, 2, 3)), list(c(0, 0, 0), 1, c(-1, 0), 1), list(0, 1, c(0, 0, 0), c(1, 1)),
+    list(c(0, 1, 2), 1, c(0, 2, 1), 3), list(c(0, 1), 1, -1, c(2, 1)), list(c(0, 1), 1, c(0, 1), c(0.5, 0.5)))
   for (args in cases) {
     expect_identical(outcome(rtnormcpp, args), outcome(checked, args),
                      label = paste("rtnormcpp", deparse(args)))
@@ -149,66 +197,178 @@ test_that("rtnormcpp's one-step check and draw matches its checked path, draws a
 test_that("arguments are checked before anything is drawn, with messages naming them", {
   s <- structural_args()
   S2 <- diag(2)
-  cases <- list(
-    list(quote(rtnormcpp(rep(0, 5), 1, NA, 1)), "`lower` must not contain NA or NaN"),
-    list(quote(rtnormcpp(c(0, NaN), 1, 0, 1)), "`mean` must not contain NA or NaN"),
-    list(quote(rtnormcpp(0, 1, 0, c(1, NaN))), "`upper` must not contain NA or NaN"),
-    list(quote(rtmvnorm(c(0, 0), S2, S2, c(NA, 0), c(1, 1), c(0.5, 0.5), 0)),
-         "`lower` must not contain NA or NaN"),
-    list(quote(rtmvnorm(c(0, 0), S2, S2, c(0, 0), c(1, NaN), c(0.5, 0.5), 0)),
-         "`upper` must not contain NA or NaN"),
-    list(quote(rtmvnorm(c(0, 0), S2, S2, c(0, 0), c(1, 1), c(0.5, 0.5), 1.5)),
-         "`burnin` must be a whole number"),
-    list(quote(rtmvnorm(c(0, 0), "a", S2, c(0, 0), c(1, 1), c(0.5, 0.5), 0)),
-         "`covariance` must be numeric"),
-    list(quote(rig2(2.7, 1, 3)), "`n` must be a whole number"),
-    list(quote(rig2(2, 1, -3)), "`df` must be positive"),
-    list(quote(rig2(2, 1, 0)), "`df` must be positive"),
-    list(quote(rig2(2, 1, NaN)), "`df` must not contain NA or NaN"),
-    list(quote(rig2(2, -1, 3)), "`numerator` must be non-negative"),
-    list(quote(rig2(2, c(1, 2), 3)), "`numerator` must be a single number"),
-    list(quote(rmvnorm1_precision_sampler(c(1, 2), c(2, 2, 2), 0)),
-         "`location` must have the length of `precision_diag` (3)"),
-    list(quote(rmvnorm1_precision_sampler(c(1, NA), c(2, 2), 0)),
-         "`location` must not contain NA or NaN"),
-    list(quote(sample_variances_horseshoe(c(1, 2, 3), c(1, 1), 1, c(1, 1, 1), 1)),
-         "`theta` must have at least length(coefficients) = 3 elements"),
-    list(quote(sample_variances_horseshoe(c(1, 2), c(1, 1), 1, 1, 1)),
-         "`nu` must have at least length(coefficients) = 2 elements"),
-    list(quote(sample_variances_horseshoe(c(1, 2), c(1, 1), 1, c(1, 0), 1)), "`nu` must be positive"),
-    list(quote(sample_variances_horseshoe(c(1, NA), c(1, 1), 1, c(1, 1), 1)),
-         "`coefficients` must not contain NA or NaN"),
-    list(quote(sample_variances_horseshoe(1, 1, 1, 1, -1)), "`varpi` must be positive"),
-    list(quote(sample_variances_normal_gamma(c(1, 2), 1, 1, 1, 1, 1, 1, FALSE, 0)),
-         "`theta_tilde` must have at least length(coefficients) = 2 elements"),
-    list(quote(sample_variances_normal_gamma(1, 1, -1, 1, 1, 1, 1, FALSE, 0)),
-         "`zeta` must be positive"),
-    list(quote(sample_variances_normal_gamma(1, 1, 1, 1, 1, 1, 1, NA, 0)),
-         "`hyperprior` must be TRUE or FALSE"),
-    list(quote(rtmvnorm_hmc(2, c(0, 0), S2, c(-1, 1), S2, c(0, 0), 0)),
-         "`initial` must satisfy the constraints F initial + g >= 0"),
-    list(quote(rtmvnorm_hmc(2.5, c(0, 0), S2, c(1, 1), S2, c(0, 0), 0)), "`n` must be a whole number"),
-    list(quote(rtmvnorm_hmc(-1, c(0, 0), S2, c(1, 1), S2, c(0, 0), 0)), "`n` must be non-negative"),
-    list(quote(rtmvnorm_hmc(2, c(0, 0), diag(c(1, NaN)), c(1, 1), S2, c(0, 0), 0)),
-         "`covariance` must not contain NA or NaN"),
-    list(quote(rhaar1(2.5)), "`n` must be a whole number"),
-    list(quote(rhaar1(-1)), "`n` must be non-negative"),
-    list(quote(rhaar1(70000)), "`n` must be at most 65535"),
-    list(quote(rgennorm(1.5, s$B, s$row_precisions, s$nu, s$restrictions, FALSE)),
-         "`S` must be a whole number"),
-    list(quote(rgennorm(1, c(1, 2), s$row_precisions, s$nu, s$restrictions, FALSE)),
-         "`B` must be a matrix"),
-    list(quote(rgennorm(1, s$B, s$row_precisions, s$nu, s$restrictions, NA)),
-         "`normalise` must be TRUE or FALSE")
-  )
-  set.seed(27)
-  before <- stream_state()
-  for (case in cases) {
-    err <- tryCatch(eval(case[[1]]), error = identity)
-    expect_identical(conditionMessage(err), case[[2]], label = deparse(case[[1]]))
-    expect_null(conditionCall(err))
-  }
-  expect_identical(stream_state(), before)
+  none <- paste("`D`, `lower` and `upper` must admit a point x with lower < D x < upper:",
+                "these constraints admit none (or only within 1e-8 of a bound)")
+  expect_refusals(list(
+    # truncated normal draws
+    refusal(rtnormcpp(rep(0, 5), 1, NA, 1), "`lower` must not contain NA or NaN"),
+    refusal(rtnormcpp(c(0, NaN), 1, 0, 1), "`mean` must not contain NA or NaN"),
+    refusal(rtnormcpp(0, 1, 0, c(1, NaN)), "`upper` must not contain NA or NaN"),
+    refusal(rtnormcpp("0", 1, 0, 1), "`mean` must be numeric"),
+    refusal(rtnormcpp(0, "1", 0, 1), "`sd` must be numeric"),
+    refusal(rtnormcpp(0, 1, list(0), 1), "`lower` must be numeric"),
+    refusal(rtnormcpp(1:3, c(1, 2), 0, 1),
+            "`sd` must have length 1 or 3 (the length of the longest argument)"),
+    refusal(rtnormcpp(c(0, 0, 0), 1, c(-1, 0), 1),
+            "`lower` must have length 1 or 3 (the length of the longest argument)"),
+    refusal(rtnormcpp(0, 1, c(0, 0, 0), c(1, 1)),
+            "`upper` must have length 1 or 3 (the length of the longest argument)"),
+    refusal(rtnormcpp(numeric(0), 1, c(0, 1), c(1, 2)),
+            "`lower` must have length 0 or 1 when `mean` is empty"),
+    refusal(rtnormcpp(0, 1, 1, 1), "`lower` must be smaller than `upper` (element by element)"),
+    refusal(rtnormcpp(1:3, 1, c(0, 2, 0), c(1, 1, 1)),
+            "`lower` must be smaller than `upper` (element by element)"),
+    refusal(rtnormcpp(c(0, 0), c(1, 0), 0, 1), "`sd` must contain positive finite numbers only"),
+    refusal(rtnormcpp(c(0, 0), c(1, Inf), 0, 1), "`sd` must contain positive finite numbers only"),
+    # densities
+    refusal(dtnorm("1"), "`x` must be numeric"),
+    refusal(dtnorm(1, sd = 0), "`sd` must be a positive finite number"),
+    refusal(dtnorm(1, lower = 2, upper = 1), "`lower` must be smaller than `upper` (element by element)"),
+    refusal(dtnorm(1, mean = Inf), "`mean` must not contain infinite values"),
+    refusal(dtnorm(1, log = NA), "`log` must be TRUE or FALSE"),
+    refusal(ptnorm(list(1)), "`q` must be numeric"),
+    refusal(ptnorm(1, sd = c(1, -1)), "`sd` must contain positive finite numbers only"),
+    refusal(ptnorm(1, lower = NaN), "`lower` must not contain NA or NaN"),
+    refusal(ptnorm(1, lower.tail = "yes"), "`lower.tail` must be TRUE or FALSE"),
+    refusal(ptnorm(1, log.p = c(TRUE, FALSE)), "`log.p` must be TRUE or FALSE"),
+    # Gibbs sampler: numbers, shapes, covariance, constraints and start
+    refusal(rtmvnorm(c(0, 0), S2, S2, c(NA, 0), c(1, 1), c(0.5, 0.5), 0),
+            "`lower` must not contain NA or NaN"),
+    refusal(rtmvnorm(c(0, 0), S2, S2, c(0, 0), c(1, NaN), c(0.5, 0.5), 0),
+            "`upper` must not contain NA or NaN"),
+    refusal(rtmvnorm(c(0, Inf), S2, S2, c(0, 0), c(1, 1), c(0.5, 0.5), 0),
+            "`mean` must contain finite numbers only"),
+    refusal(rtmvnorm(c(0, 0), S2, S2, c(0, 0), c(1, 1), c(0.5, 0.5), 1.5),
+            "`burnin` must be a whole number"),
+    refusal(rtmvnorm(c(0, 0), S2, S2, c(0, 0), c(1, 1), c(0.5, 0.5), -1),
+            "`burnin` must be non-negative"),
+    refusal(rtmvnorm(c(0, 0), S2, S2, c(0, 0), c(1, 1), c(0.5, 0.5), NA),
+            "`burnin` must not contain NA or NaN"),
+    refusal(rtmvnorm(c(0, 0), S2, S2, c(0, 0), c(1, 1), c(0.5, 0.5), 2^32),
+            "`burnin` must be at most 4294967295"),
+    refusal(rtmvnorm(c(0, 0), S2, S2, c(0, 0), c(1, 1), c(0.5, 0.5), c(1, 2)),
+            "`burnin` must be a single number"),
+    refusal(rtmvnorm(c(0, 0), "a", S2, c(0, 0), c(1, 1), c(0.5, 0.5), 0),
+            "`covariance` must be numeric"),
+    refusal(rtmvnorm(c(0, 0), matrix(c(1, 0.5, 0, 1), 2), S2, c(-1, -1), c(1, 1), c(0, 0), 0),
+            "`covariance` must be symmetric"),
+    refusal(rtmvnorm(c(0, 0), matrix(c(1, 2, 2, 1), 2), S2, c(-1, -1), c(1, 1), c(0, 0), 0),
+            "`covariance` must be positive definite"),
+    refusal(rtmvnorm(c(0, 0), diag(c(1, 1e-40)), S2, c(-1, -1), c(1, 1), c(0, 0), 0),
+            paste("`covariance` must be positive definite and not singular to working precision",
+                  "(the reciprocal condition number of its Cholesky factor is 1e-20)")),
+    refusal(rtmvnorm(0, 0, 1, -1, 1, 0, 0), "`covariance` must be positive definite"),
+    refusal(rtmvnorm(c(0, 0), diag(3), S2, c(-1, -1), c(1, 1), c(0, 0), 0),
+            "`covariance` must be a 2 x 2 matrix (ncol(mean) = 2)"),
+    refusal(rtmvnorm(c(0, 0), S2, matrix(1, 2, 3), c(-1, -1), c(1, 1), c(0, 0), 0),
+            "`D` must have ncol(mean) = 2 columns"),
+    refusal(rtmvnorm(c(0, 0), S2, S2, c(-1, -1, -1), c(1, 1, 1), c(0, 0), 0),
+            "`lower` must have nrow(D) = 2 columns"),
+    refusal(rtmvnorm(c(0, 0), S2, S2, c(-1, -1), matrix(1, 2, 2), c(0, 0), 0),
+            "`upper` must have the shape of `lower` (1 x 2)"),
+    refusal(rtmvnorm(matrix(0, 3, 2), S2, S2, matrix(c(-1, -2), 2, 2), matrix(1, 2, 2),
+                     matrix(0, 2, 2), 0),
+            "`lower` must have 1 or nrow(mean) = 3 rows"),
+    refusal(rtmvnorm(c(0, 0), S2, S2, c(-1, -1), c(1, 1), c(0, 0, 0), 0),
+            "`initial` must have nrow(lower) x ncol(mean) = 1 x 2 entries"),
+    refusal(rtmvnorm(c(0, 0), S2, S2, c(-1, 1), c(1, 1), c(0, 0), 0),
+            "`lower` must be smaller than `upper` (element by element)"),
+    refusal(rtmvnorm(matrix(0, 3, 1), 1, matrix(c(1, 1), 2), c(0, 2), c(1, 3), 0.5, 0),
+            paste("`D` must have one row when `mean` has one column: combine the constraints",
+                  "into a single interval for that coordinate")),
+    # x1 in [1, 2] and x1 in [-1, 0]: no point at all
+    refusal(rtmvnorm(c(0, 0), S2, rbind(c(1, 0), c(1, 0)), c(1, -1), c(2, 0), c(0, 0), 0), none),
+    # x1 in [1, 2] and x1 in [0, 1]: only the line x1 = 1, no interior
+    refusal(rtmvnorm(c(0, 0), S2, rbind(c(1, 0), c(1, 0)), c(1, 0), c(2, 1), c(0, 0), 0), none),
+    # three constraints on x1 + x2, x1 - x2 and x1 that leave no room together
+    refusal(rtmvnorm(c(0, 0), S2, rbind(c(1, 1), c(1, -1), c(1, 0)), c(2, 2, -Inf), c(Inf, Inf, 1.5),
+                     c(0, 0), 0), none),
+    # per-row bounds: the second row's constraints contradict each other
+    refusal(rtmvnorm(matrix(0, 2, 2), S2, rbind(c(1, 0), c(1, 0)), rbind(c(-1, -1), c(1, -1)),
+                     rbind(c(1, 1), c(2, 0)), matrix(0, 2, 2), 0),
+            paste(none, "in row 2 of the bounds")),
+    # exact HMC
+    refusal(rtmvnorm_hmc(2, c(0, 0), S2, c(-1, 1), S2, c(0, 0), 0),
+            "`initial` must satisfy the constraints F initial + g >= 0"),
+    refusal(rtmvnorm_hmc(2.5, c(0, 0), S2, c(1, 1), S2, c(0, 0), 0), "`n` must be a whole number"),
+    refusal(rtmvnorm_hmc(-1, c(0, 0), S2, c(1, 1), S2, c(0, 0), 0), "`n` must be non-negative"),
+    refusal(rtmvnorm_hmc(2, c(0, 0), S2, c(1, 1), S2, c(0, 0), -1), "`burnin` must be non-negative"),
+    refusal(rtmvnorm_hmc(2, c(0, 0), diag(c(1, NaN)), c(1, 1), S2, c(0, 0), 0),
+            "`covariance` must not contain NA or NaN"),
+    refusal(rtmvnorm_hmc(2, c(0, 0), diag(3), c(1, 1), S2, c(0, 0), 0),
+            "`covariance` must be a 2 x 2 matrix (length(mean) = 2)"),
+    refusal(rtmvnorm_hmc(2, c(0, 0), matrix(c(1, 2, 2, 1), 2), c(1, 1), S2, c(0, 0), 0),
+            "`covariance` must be positive definite"),
+    refusal(rtmvnorm_hmc(2, c(0, 0), S2, c(1, 1, 1), S2, c(0, 0), 0),
+            "`initial` must have length(mean) = 2 elements"),
+    refusal(rtmvnorm_hmc(2, c(0, 0), S2, c(1, 1), diag(3), c(0, 0, 0), 0),
+            "`F` must be a matrix with length(mean) = 2 columns"),
+    refusal(rtmvnorm_hmc(2, c(0, 0), S2, c(1, 1), S2, 0, 0), "`g` must have nrow(F) = 2 elements"),
+    # inverse gamma
+    refusal(rig2(2.7, 1, 3), "`n` must be a whole number"),
+    refusal(rig2(NA, 1, 3), "`n` must not contain NA or NaN"),
+    refusal(rig2(1e10, 1, 3), "`n` must be at most 2147483647"),
+    refusal(rig2(-1, 1, 3), "`n` must be non-negative"),
+    refusal(rig2(2, 1, -3), "`df` must be positive"),
+    refusal(rig2(2, 1, 0), "`df` must be positive"),
+    refusal(rig2(2, 1, NaN), "`df` must not contain NA or NaN"),
+    refusal(rig2(2, -1, 3), "`numerator` must be non-negative"),
+    refusal(rig2(2, c(1, 2), 3), "`numerator` must be a single number"),
+    # tridiagonal precision
+    refusal(rmvnorm1_precision_sampler(c(1, 2), c(2, 2, 2), 0),
+            "`location` must have the length of `precision_diag` (3)"),
+    refusal(rmvnorm1_precision_sampler(c(1, NA), c(2, 2), 0),
+            "`location` must not contain NA or NaN"),
+    refusal(rmvnorm1_precision_sampler(c(1, Inf), c(2, 2), 0),
+            "`location` must contain finite numbers only"),
+    refusal(rmvnorm1_precision_sampler(c(1, 1), c(2, -Inf), 0),
+            "`precision_diag` must contain finite numbers only"),
+    refusal(rmvnorm1_precision_sampler(numeric(0), numeric(0), 1),
+            "`precision_diag` must not be empty"),
+    refusal(rmvnorm1_precision_sampler(c(1, 1), c(2, 2), NA),
+            "`precision_offdiag` must not contain NA or NaN"),
+    refusal(rmvnorm1_precision_sampler(c(1, 1, 1), c(1, 1, 1), 0.9),
+            "`precision_diag` and `precision_offdiag` must give a positive definite precision matrix"),
+    refusal(rmvnorm1_precision_sampler(c(1, 1), c(-1, 1), 0),
+            "`precision_diag` and `precision_offdiag` must give a positive definite precision matrix"),
+    refusal(rmvnorm1_precision_sampler(c(1, 1), c(1, 1), 1),
+            "`precision_diag` and `precision_offdiag` must give a positive definite precision matrix"),
+    # shrinkage
+    refusal(sample_variances_horseshoe(c(1, 2, 3), c(1, 1), 1, c(1, 1, 1), 1),
+            "`theta` must have at least length(coefficients) = 3 elements"),
+    refusal(sample_variances_horseshoe(c(1, 2), c(1, 1), 1, 1, 1),
+            "`nu` must have at least length(coefficients) = 2 elements"),
+    refusal(sample_variances_horseshoe(c(1, 2), c(1, 1), 1, c(1, 0), 1), "`nu` must be positive"),
+    refusal(sample_variances_horseshoe(c(1, NA), c(1, 1), 1, c(1, 1), 1),
+            "`coefficients` must not contain NA or NaN"),
+    refusal(sample_variances_horseshoe(c(Inf, 1), c(1, 1), 1, c(1, 1), 1),
+            "`coefficients` must contain finite numbers only"),
+    refusal(sample_variances_horseshoe(matrix(1:4, 2), rep(1, 4), 1, rep(1, 4), 1),
+            "`coefficients` must be a vector (or a one-column matrix), not a 2 x 2 matrix"),
+    refusal(sample_variances_horseshoe(c(1, 2), matrix(1, 2, 2), 1, c(1, 1), 1),
+            "`theta` must be a vector (or a one-column matrix), not a 2 x 2 matrix"),
+    refusal(sample_variances_horseshoe(c(1, 1), c(-1, 1), 1, c(1, 1), 1), "`theta` must be positive"),
+    refusal(sample_variances_horseshoe(1, 1, Inf, 1, 1), "`zeta` must contain finite numbers only"),
+    refusal(sample_variances_horseshoe(1, 1, 1, 1, -1), "`varpi` must be positive"),
+    refusal(sample_variances_normal_gamma(c(1, 2), 1, 1, 1, 1, 1, 1, FALSE, 0),
+            "`theta_tilde` must have at least length(coefficients) = 2 elements"),
+    refusal(sample_variances_normal_gamma(c(1, Inf), c(1, 1), 1, 1, 1, 1, 1, FALSE, 0),
+            "`coefficients` must contain finite numbers only"),
+    refusal(sample_variances_normal_gamma(1, -1, 1, 1, 1, 1, 1, FALSE, 0),
+            "`theta_tilde` must be positive"),
+    refusal(sample_variances_normal_gamma(1, 1, -1, 1, 1, 1, 1, FALSE, 0), "`zeta` must be positive"),
+    refusal(sample_variances_normal_gamma(1, 1, 1, 1, 1, 1, 1, NA, 0),
+            "`hyperprior` must be TRUE or FALSE"),
+    # structural tools
+    refusal(rhaar1(2.5), "`n` must be a whole number"),
+    refusal(rhaar1(-1), "`n` must be non-negative"),
+    refusal(rhaar1(70000), "`n` must be at most 65535"),
+    refusal(rgennorm(1.5, s$B, s$row_precisions, s$nu, s$restrictions, FALSE),
+            "`S` must be a whole number"),
+    refusal(rgennorm(1, c(1, 2), s$row_precisions, s$nu, s$restrictions, FALSE), "`B` must be a matrix"),
+    refusal(rgennorm(1, s$B, s$row_precisions, s$nu, s$restrictions, NA),
+            "`normalise` must be TRUE or FALSE")
+  ))
 })
 
 test_that("chains run in parallel give the same draws with 1 and with 2 workers", {

@@ -22,10 +22,10 @@ test_that("the horseshoe update reproduces an R version draw for draw, 2n + 2 un
     after_got <- stream_state()
     set.seed(11)
     want <- r_horseshoe(cs$b, cs$theta, cs$zeta, cs$nu, cs$varpi)
-    expect_identical(got, want)
+    expect_identical(got, plain_vectors(want))
     expect_identical(after_got, stream_state())
     expect_identical(after_got, state_after_uniforms(11, 2 * n + 2))
-    expect_identical(dim(got$V_i), c(n, 1L))
+    expect_length(got$V_i, n)
     # untouched tails
     expect_identical(got$theta[-seq_len(n)], cs$theta[-seq_len(n)])
     expect_identical(got$nu[-seq_len(n)], cs$nu[-seq_len(n)])

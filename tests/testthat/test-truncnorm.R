@@ -86,6 +86,198 @@ test_that("means, sd and per-element bounds are applied element after element", 
   expect_identical(rtnormcpp(1:5, 0.5, matrix(2), matrix(2.5)), got)
 })
 
+test_that("a standard deviation per element, and arguments recycled to the longest", {
+  # Every region, several elements each, with runs of equal mean and sd (the
+  # batched loops) and changes of sd alone (a new region choice).
+  n <- nrow(region_table)
+  sds <- c(0.5, 2, 2, 1, 3, 3, 3, 0.25)
+  mean <- rep(c(0, 1, -1), length.out = 4 * n)
+  sd <- rep(sds, length.out = 4 * n)
+  lower <- rep(region_table$a, each = 4) * sd + mean
+  upper <- rep(region_table$b, each = 4) * sd + mean
+  set.seed(501)
+  got <- rtnormcpp(mean, sd, lower, upper)
+  after <- stream_state()
+  set.seed(501)
+  expect_equal(got, r_rtnorm(mean, sd, lower, upper), tolerance = 1e-14)
+  expect_identical(stream_state(), after)
+  expect_true(all(got >= lower & got <= upper))
+  # Shared bounds, runs of equal (mean, sd) pairs.
+  set.seed(502)
+  got <- rtnormcpp(rep(c(0, 0.5), each = 6), rep(c(1, 1, 2), 4), -0.3, Inf)
+  set.seed(502)
+  expect_equal(got, r_rtnorm(rep(c(0, 0.5), each = 6), rep(c(1, 1, 2), 4), -0.3, Inf),
+               tolerance = 1e-14)
+
+  # One sd repeated draws exactly what the one sd draws.
+  for (bounds in list(c(-Inf, Inf), c(-0.5, Inf), c(1, 1.2), c(3, Inf))) {
+    set.seed(503)
+    one <- rtnormcpp(rep(0.25, 50), 1.5, bounds[1], bounds[2])
+    set.seed(503)
+    expect_identical(rtnormcpp(rep(0.25, 50), rep(1.5, 50), bounds[1], bounds[2]), one)
+  }
+  # A single mean or sd with longer bounds: recycled.
+  set.seed(504)
+  a <- rtnormcpp(0.5, c(1, 2, 3), c(-1, 0, 1), 4)
+  set.seed(504)
+  expect_identical(a, rtnormcpp(rep(0.5, 3), c(1, 2, 3), c(-1, 0, 1), c(4, 4, 4)))
+  set.seed(505)
+  b <- rtnormcpp(0, 1, c(-1, 0, 1), c(0, 1, 2))
+  set.seed(505)
+  expect_identical(b, rtnormcpp(c(0, 0, 0), 1, c(-1, 0, 1), c(0, 1, 2)))
+
+  # The native routine keeps its contract: sd of length 1 or of mean.
+  set.seed(506)
+  expect_identical(c(native("rtnormcpp_sds")(1:3, 2, 0, Inf)), {
+    set.seed(506)
+    c(native("rtnormcpp")(1:3, 2, 0, Inf))
+  })
+  set.seed(506)
+  before <- stream_state()
+  for (case in list(list(list(1:3, c(1, 2), 0, 1), "`sd` must have length 1 or the length of `mean`"),
+                    list(list(1:3, c(1, 0, 1), 0, 1), "`sd` must contain positive finite numbers only"),
+                    list(list(c(0, Inf), c(1, 1), 0, 1), "`mean` must not contain infinite values"),
+                    list(list(1:3, c(1, 1, 1), c(0, 0), 1),
+                         "lower must be a row vector or have the same number of rows as mean"),
+                    list(list(1:2, c(1, 1), c(0, 2), c(1, 1)),
+                         "lower bound must be smaller than upper bound"))) {
+    expect_error(do.call(native("rtnormcpp_sds"), case[[1]]), case[[2]], fixed = TRUE)
+  }
+  expect_identical(stream_state(), before)
+})
+
+test_that("draws with a standard deviation per element follow the exact law", {
+  # Each draw mapped through its own exact CDF is uniform on (0, 1).
+  set.seed(510)
+  n <- 30000
+  kind <- sample(6, n, replace = TRUE)
+  mean <- rnorm(n)
+  sd <- exp(rnorm(n))
+  z_lo <- c(-Inf, -0.5, 0.1, 3, -1, 8)[kind]
+  z_up <- c(Inf, Inf, 5, Inf, 1, 8.5)[kind]
+  lower <- mean + z_lo * sd
+  upper <- mean + z_up * sd
+  x <- rtnormcpp(mean, sd, lower, upper)
+  u <- mapply(p_tnorm, x, lower, upper, mean, sd)
+  expect_gt(ks.test(u, "punif")$p.value, 1e-3)
+  for (k in 1:6) expect_gt(ks.test(u[kind == k], "punif")$p.value, 1e-3, label = paste("kind", k))
+})
+
+test_that("dtnorm and ptnorm are accurate far in the tails, in log space", {
+  # Standardised intervals on both sides, out to 1e3, with points inside.
+  intervals <- list(c(-1, 2), c(0, 1e-8), c(-1e-9, 2e-9), c(-3, 40), c(0.5, Inf),
+                    c(8, Inf), c(8, 8 + 1e-6), c(8, 8.1), c(8, 9), c(8, 12),
+                    c(40, Inf), c(40, 40 + 1e-9), c(40, 40.01), c(40, 41),
+                    c(1e3, Inf), c(1e3, 1e3 + 1e-10), c(1e3, 1e3 + 1e-3), c(1e3, 1e3 + 1))
+  intervals <- c(intervals, lapply(intervals, function(ab) -rev(ab)))
+  worst_d <- worst_p <- 0
+  for (ab in intervals) {
+    a <- ab[1]
+    b <- ab[2]
+    # Points where the density is not negligible: within 20 / |c| of the
+    # end c nearest to zero (20 of zero when the interval contains it).
+    c <- nearest_zero(a, b)
+    reach <- 20 / max(1, abs(c))
+    from <- max(a, c - reach)
+    to <- min(b, c + reach)
+    points <- pmin(pmax(from + (to - from) * c(0, 1e-6, 0.1, 0.5, 0.9, 1), a), b)
+    for (x in points) {
+      d <- dtnorm(x, 0, 1, a, b, log = TRUE)
+      worst_d <- max(worst_d, abs(d - ref_log_dtnorm(x, a, b)) / max(1, abs(d)))
+      if (x > a && x < b) {
+        # The integrals give the smaller tail to a relative accuracy; the
+        # larger one, near 1, is its complement.
+        low <- ref_log_ptnorm(x, a, b, lower.tail = TRUE)
+        up <- ref_log_ptnorm(x, a, b, lower.tail = FALSE)
+        if (low < up) up <- log1p(-exp(low)) else low <- log1p(-exp(up))
+        for (tail in c(TRUE, FALSE)) {
+          p <- ptnorm(x, 0, 1, a, b, lower.tail = tail, log.p = TRUE)
+          want <- if (tail) low else up
+          worst_p <- max(worst_p, abs(p - want) / abs(want))
+        }
+      }
+    }
+  }
+  expect_lt(worst_d, 1e-9)
+  expect_lt(worst_p, 1e-8)
+  # Semi-infinite tails against the Mills ratio's asymptotic series: the
+  # density at the bound is 1 / M(a), and P(X > a + t) = exp(-t (2a + t)/2)
+  # M(a + t) / M(a).
+  for (a in c(8, 40, 1e3, 1e8)) {
+    expect_equal(dtnorm(a, 0, 1, a, Inf, log = TRUE), -log(mills_series(a)), tolerance = 1e-13)
+    expect_equal(dtnorm(-a, 0, 1, -Inf, -a, log = TRUE), -log(mills_series(a)), tolerance = 1e-13)
+    t <- (a + 1 / a) - a  # the step as a + 1 / a is represented
+    expect_equal(ptnorm(a + t, 0, 1, a, Inf, lower.tail = FALSE, log.p = TRUE),
+                 -t * (2 * a + t) / 2 + log(mills_series(a + t)) - log(mills_series(a)),
+                 tolerance = 1e-12)
+  }
+  # On a general scale the density is divided by sd and the bounds move with
+  # the mean; the far tail does not underflow.
+  expect_equal(dtnorm(3 + 2 * 40, 3, 2, 3 + 2 * 40, Inf, log = TRUE),
+               -log(mills_series(40)) - log(2), tolerance = 1e-13)
+  expect_equal(dtnorm(1e6 + 1, 0, 1, 1e6, Inf), 0)
+  expect_gt(dtnorm(1e6, 0, 1, 1e6, Inf), 1e5)
+})
+
+test_that("dtnorm and ptnorm agree with the plain formulas and with truncnorm where those hold", {
+  set.seed(520)
+  n <- 400
+  mean <- rnorm(n)
+  sd <- exp(rnorm(n) / 2)
+  lower <- mean + sd * runif(n, -3, 2)
+  upper <- lower + sd * rexp(n)
+  upper[1:50] <- Inf
+  lower[51:100] <- -Inf
+  x <- ifelse(is.finite(lower), lower, upper - 3 * sd) +
+    runif(n) * (ifelse(is.finite(upper), upper, lower + 3 * sd) -
+                  ifelse(is.finite(lower), lower, upper - 3 * sd))
+  mass <- pnorm(upper, mean, sd) - pnorm(lower, mean, sd)
+  expect_equal(dtnorm(x, mean, sd, lower, upper), dnorm(x, mean, sd) / mass, tolerance = 1e-10)
+  expect_equal(ptnorm(x, mean, sd, lower, upper),
+               (pnorm(x, mean, sd) - pnorm(lower, mean, sd)) / mass, tolerance = 1e-10)
+  expect_equal(ptnorm(x, mean, sd, lower, upper, lower.tail = FALSE),
+               (pnorm(upper, mean, sd) - pnorm(x, mean, sd)) / mass, tolerance = 1e-10)
+  skip_if_not_installed("truncnorm")
+  expect_equal(dtnorm(x, mean, sd, lower, upper), truncnorm::dtruncnorm(x, lower, upper, mean, sd),
+               tolerance = 1e-10)
+  expect_equal(ptnorm(x, mean, sd, lower, upper), truncnorm::ptruncnorm(x, lower, upper, mean, sd),
+               tolerance = 1e-10)
+})
+
+test_that("dtnorm and ptnorm are vectorised and recycled like dnorm", {
+  # Outside the interval, at its ends, missing values and infinities.
+  x <- c(-2, -1, 0, 1, 2, NA, NaN, -Inf, Inf)
+  expect_identical(dtnorm(x, 0, 1, -1, 1)[c(1, 5, 8, 9)], c(0, 0, 0, 0))
+  expect_identical(dtnorm(x, 0, 1, -1, 1, log = TRUE)[c(1, 5)], c(-Inf, -Inf))
+  expect_equal(dtnorm(c(-1, 1), 0, 1, -1, 1), rep(dnorm(1) / (2 * pnorm(1) - 1), 2))
+  expect_identical(dtnorm(x, 0, 1, -1, 1)[6:7], c(NA, NaN))
+  expect_identical(ptnorm(x, 0, 1, -1, 1)[c(1, 2, 5, 8, 9)], c(0, 0, 1, 0, 1))
+  expect_identical(ptnorm(x, 0, 1, -1, 1, lower.tail = FALSE)[c(1, 2, 5)], c(1, 1, 0))
+  expect_identical(ptnorm(x, 0, 1, -1, 1)[6:7], c(NA, NaN))
+  expect_equal(ptnorm(0, 0, 1, -1, 1), 0.5)
+  expect_identical(ptnorm(c(-1, 1), 0, 1, -1, 1, log.p = TRUE), c(-Inf, 0))
+  # Recycling to the longest argument; the attributes of the first one of
+  # that length, as dnorm takes them.
+  expect_equal(dtnorm(0.5, c(0, 1), 1, c(-1, 0), 2),
+               c(dtnorm(0.5, 0, 1, -1, 2), dtnorm(0.5, 1, 1, 0, 2)))
+  expect_equal(ptnorm(1:4, 0, c(1, 2), 0, Inf), c(ptnorm(1, 0, 1, 0, Inf), ptnorm(2, 0, 2, 0, Inf),
+                                                  ptnorm(3, 0, 1, 0, Inf), ptnorm(4, 0, 2, 0, Inf)))
+  expect_identical(dtnorm(numeric(0)), numeric(0))
+  expect_identical(ptnorm(1, mean = numeric(0)), numeric(0))
+  expect_named(dtnorm(c(a = 0, b = 1)), c("a", "b"))
+  expect_named(ptnorm(1, mean = c(u = 0, v = 1)), c("u", "v"))
+  m <- matrix(c(0.1, 0.2, 0.3, 0.4), 2)
+  expect_identical(dim(dtnorm(m, 0, 1, 0, 1)), c(2L, 2L))
+  expect_identical(dim(ptnorm(m, 0, 1, 0, 1)), c(2L, 2L))
+  # The density integrates to 1 and is the derivative of the distribution
+  # function, on a general interval.
+  expect_equal(integrate(dtnorm, 1, 4, mean = 0.5, sd = 2, lower = 1, upper = 4)$value, 1,
+               tolerance = 1e-10)
+  h <- 1e-5
+  expect_equal((ptnorm(2 + h, 0.5, 2, 1, 4) - ptnorm(2 - h, 0.5, 2, 1, 4)) / (2 * h),
+               dtnorm(2, 0.5, 2, 1, 4), tolerance = 1e-8)
+})
+
 test_that("untruncated and one-sided edge cases", {
   # No bounds: exactly R's own normal draws, one per element.
   set.seed(9)
@@ -178,7 +370,7 @@ test_that("the exponential sampler still accepts where a * a overflows", {
   expect_identical(res$seed, stream_state())
 })
 
-test_that("rtnormcpp reports its three failures before any draw", {
+test_that("the rtnormcpp routine reports its three failures before any draw", {
   cases <- list(
     list(list(1:3, 1, c(0, 0), c(1, 1)),
          "lower must be a row vector or have the same number of rows as mean"),
@@ -192,7 +384,7 @@ test_that("rtnormcpp reports its three failures before any draw", {
   set.seed(12)
   before <- stream_state()
   for (case in cases) {
-    err <- tryCatch(do.call(rtnormcpp, case[[1]]), error = identity)
+    err <- tryCatch(do.call(native("rtnormcpp"), case[[1]]), error = identity)
     expect_identical(conditionMessage(err), case[[2]])
   }
   expect_identical(stream_state(), before)
@@ -234,7 +426,7 @@ test_that("the R functions refuse intervals the samplers cannot draw from", {
   # Arguments that are not single numbers still reach the compiled conversion.
   expect_error(norm_rej(c(0, 1), 2), "Expecting a single value: [extent=2].", fixed = TRUE)
   expect_error(exp_rej("1", 2), "[type=character; target=double]", fixed = TRUE)
-  expect_error(rtnormcpp(0, c(1, 2), 0, 1), "Expecting a single value: [extent=2].",
+  expect_error(native("rtnormcpp")(0, c(1, 2), 0, 1), "Expecting a single value: [extent=2].",
                fixed = TRUE)
 })
 

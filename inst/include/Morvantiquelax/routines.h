@@ -331,3 +331,14 @@ MORVANTIQUELAX_ROUTINE(precision, rmvnorm_precision, arma::mat, (const arma::vec
 MORVANTIQUELAX_ROUTINE(precision, rmvnorm_block_precision, arma::vec,
                        (const arma::vec&, location), (const arma::cube&, diagonal_blocks),
                        (const arma::cube&, subdiagonal_blocks))
+
+// ---- truncated univariate normal (continued) ----------------------------------------------
+
+// rtnormcpp with one standard deviation per element: element j is drawn from
+// N(mean[j], sd[j]^2) restricted to its interval, by the same region choice
+// and samplers, in element order; sd of length 1 gives rtnormcpp's draws.
+// Checks before any draw and throws "`sd` must have length 1 or the length of
+// `mean`", "`sd` must contain positive finite numbers only", "`mean` must not
+// contain infinite values" and rtnormcpp's messages for the bounds.
+MORVANTIQUELAX_ROUTINE(univariate, rtnormcpp_sds, arma::vec, (const arma::vec&, mean),
+                       (const arma::vec&, sd), (const arma::vec&, lower), (const arma::vec&, upper))

@@ -39,6 +39,19 @@ void chi2_fill(double* out, arma::uword n, double df);
 double library_sum(const double* x, arma::uword n);
 inline double library_sum(const arma::vec& x) { return library_sum(x.memptr(), x.n_elem); }
 
+// ---- density and distribution function of the truncated normal ---------------------
+// For the R functions dtnorm and ptnorm, which check and recycle: every
+// argument has length 1 (used for every element) or n; sd > 0 and finite,
+// mean finite, lower < upper, no NaN bounds.  `x` is the quantile (NA and NaN
+// give themselves).  Writes out[0 .. n); polls for user interrupts.
+struct tnorm_arguments {
+  const double *x, *mean, *sd, *lower, *upper;
+  R_xlen_t nx, nmean, nsd, nlower, nupper;
+};
+void dtnorm_fill(const tnorm_arguments& args, bool log_density, double* out, R_xlen_t n);
+void ptnorm_fill(const tnorm_arguments& args, bool lower_tail, bool log_p, double* out,
+                 R_xlen_t n);
+
 }  // namespace morvantiquelax
 
 #endif
