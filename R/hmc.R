@@ -7,7 +7,7 @@
 # The driver: `n` draws as the rows of an n x d matrix, for every n (also
 # n = 1: a count that may be 1 keeps its shape), columns named by names(mean).
 # `covariance` may be a number when d = 1 and `F` a vector for a single
-# constraint.  The shapes, the counts and the covariance (positive definite
+# constraint; `g` may hold infinite offsets.  The shapes, the counts and the covariance (positive definite
 # once symmetrised, as the routine symmetrises it) are checked here, with
 # messages naming the argument; so is the start: the chain must start inside
 # the constraints, with the tolerance of verify_constraints.
@@ -15,13 +15,16 @@ rtmvnorm_hmc <- function(n, mean, covariance, initial, F, g, burnin) {
   # The common case in one pass, the detailed checks for anything else.
   if (!(is.double(mean) && is.double(covariance) && is.double(initial) && is.double(F) &&
         is.double(g) && is.finite(sum(mean)) && is.finite(sum(covariance)) &&
-        is.finite(sum(initial)) && is.finite(sum(F)) && is.finite(sum(g)) &&
+        is.finite(sum(initial)) && is.finite(sum(F)) && !anyNA(g) &&
         .is_count(n) && .is_count(burnin))) {
     .check_count(n, "n")
     .check_count(burnin, "burnin")
-    for (name in c("mean", "covariance", "initial", "F", "g")) {
+    for (name in c("mean", "covariance", "initial", "F")) {
       .check_numbers(get(name), name, finite = TRUE)
     }
+    # An infinite offset is a wall that always holds (+Inf) or never (-Inf,
+    # which the start then fails).
+    .check_numbers(g, "g")
   }
   if (is.null(dim(covariance)) && length(covariance) == 1L) covariance <- as.matrix(covariance)
   F <- .as_row(F)

@@ -56,7 +56,8 @@ counterpart of.) Take \code{x[1, ]} for a vector.
 \section{Errors}{
 Before any draw the R function refuses, with a message naming the argument:
 a fractional or negative \code{n} or \code{burnin} (\samp{`burnin` must be
-non-negative}), \code{NA}, \code{NaN} or infinite numbers, shapes that do
+non-negative}), \code{NA} or \code{NaN}, infinite numbers other than in
+\code{g} (where \code{Inf} is a wall that always holds), shapes that do
 not fit (\samp{`covariance` must be a 2 x 2 matrix (length(mean) = 2)},
 \samp{`initial` must have length(mean) = 2 elements}, \samp{`F` must be a
 matrix with length(mean) = 2 columns}, \samp{`g` must have nrow(F) = 3
