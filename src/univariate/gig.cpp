@@ -484,9 +484,11 @@ struct gig_plan {
   gig_method method;
   double lambda, chi, psi;  // chi = 0 replaced
   double omega, alpha;
-  double log_mode;           // log of alpha e^t (lambda >= 0) or alpha e^-t
+  double log_mode = 0.0;     // log of alpha e^t (lambda >= 0) or alpha e^-t; set where
+                             // the parameters are not ordinary and for the mode sampler
 
   explicit gig_plan(double lambda_, double chi_, double psi_);
+  double compute_log_mode() const;
 };
 
 // log((|lambda| + sqrt(lambda^2 + omega^2)) / omega) = t, without overflow.
@@ -514,25 +516,25 @@ gig_plan::gig_plan(double lambda_, double chi_, double psi_) : lambda(lambda_), 
                                                            : std::sqrt(chi) / std::sqrt(psi);
 
   // The samplers work with hypot(lambda, omega), the curvature of the log
-  // density of log(X) at its mode.
-  if (!std::isfinite(std::hypot(abs_lambda, omega))) {
-    Rcpp::stop("lambda is too large for chi and psi: hypot(lambda, sqrt(chi psi)) exceeds the "
-               "largest double");
-  }
-  // The draws' scale: the mode of log(X), which must be a positive double.
-  if (psi == 0.0) {
-    log_mode = std::log(chi) - M_LN2 - std::log(abs_lambda);  // inverse gamma: chi / (2 |lambda|)
-  } else {
-    const double tm = log_mode_factor(abs_lambda, omega);
-    const double log_alpha = 0.5 * (std::log(chi) - std::log(psi));
-    log_mode = lambda >= 0.0 ? log_alpha + tm : log_alpha - tm;
-  }
-  if (log_mode > std::log(DBL_MAX)) {
-    Rcpp::stop("psi is too small for lambda and chi: the GIG draws would exceed the largest double");
-  }
-  if (log_mode < std::log(std::numeric_limits<double>::denorm_min())) {
-    Rcpp::stop("chi is too small for lambda and psi: the GIG draws would fall below the smallest "
-               "positive double");
+  // density of log(X) at its mode, and draw on the scale of the mode of log(X),
+  // which must be a positive double.  With chi and psi within 1e-100 to 1e100
+  // and |lambda| <= 1e100 both hold (the mode lies between 5e-301 and 2e300),
+  // and the checks below are skipped.
+  const bool ordinary = chi >= 1e-100 && chi <= 1e100 && psi >= 1e-100 && psi <= 1e100 &&
+                        abs_lambda <= 1e100;
+  if (!ordinary) {
+    if (!std::isfinite(std::hypot(abs_lambda, omega))) {
+      Rcpp::stop("lambda is too large for chi and psi: hypot(lambda, sqrt(chi psi)) exceeds the "
+                 "largest double");
+    }
+    log_mode = compute_log_mode();
+    if (log_mode > std::log(DBL_MAX)) {
+      Rcpp::stop("psi is too small for lambda and chi: the GIG draws would exceed the largest double");
+    }
+    if (log_mode < std::log(std::numeric_limits<double>::denorm_min())) {
+      Rcpp::stop("chi is too small for lambda and psi: the GIG draws would fall below the smallest "
+                 "positive double");
+    }
   }
 
   if (psi == 0.0) {
@@ -563,6 +565,15 @@ gig_plan::gig_plan(double lambda_, double chi_, double psi_) : lambda(lambda_), 
                            quotient >= DBL_MIN && omega <= gigrvg_max_omega &&
                            abs_lambda <= gigrvg_max_lambda;
   method = gigrvg_safe ? gig_method::gigrvg : gig_method::mode;
+  if (method == gig_method::mode && ordinary) log_mode = compute_log_mode();
+}
+
+double gig_plan::compute_log_mode() const {
+  const double abs_lambda = std::fabs(lambda);
+  if (psi == 0.0) return std::log(chi) - M_LN2 - std::log(abs_lambda);  // inverse gamma: chi / (2 |lambda|)
+  const double tm = log_mode_factor(abs_lambda, omega);
+  const double log_alpha = 0.5 * (std::log(chi) - std::log(psi));
+  return lambda >= 0.0 ? log_alpha + tm : log_alpha - tm;
 }
 
 // alpha * X, or alpha / X when lambda0 < 0, for a draw X of the own samplers;
