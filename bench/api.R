@@ -19,9 +19,8 @@
 # which keeps them comparable on a machine shared with other work; 10^6 draws
 # in CPU seconds are microseconds per draw.
 .libPaths(c("lib", .libPaths()))
-if (!requireNamespace("GIGrvg", quietly = TRUE)) {
-  install.packages("GIGrvg", repos = "https://cloud.r-project.org")
-}
+source("tools/deps.R")  # quiet installs of what is missing, outside ./lib
+install_missing("GIGrvg")
 library(Morvantiquelax)
 options(width = 200)
 

@@ -8,11 +8,8 @@
 # second (smallest over the coordinates), and the ratios.
 
 .libPaths(c("lib", .libPaths()))
-for (pkg in "tmvtnorm") {
-  if (!requireNamespace(pkg, quietly = TRUE)) {
-    install.packages(pkg, repos = "https://cloud.r-project.org")
-  }
-}
+source("tools/deps.R")  # quiet installs of what is missing, outside ./lib
+install_missing("tmvtnorm")
 suppressPackageStartupMessages({
   library(Morvantiquelax)
   invisible(loadNamespace("tmvtnorm"))   # not attached: it has a function of the same name

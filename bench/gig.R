@@ -3,11 +3,8 @@
 # Run from the repository root after `Rscript tools/run-tests.R` has built ./lib:
 #   Rscript bench/gig.R
 .libPaths(c("lib", .libPaths()))
-for (pkg in "GIGrvg") {
-  if (!requireNamespace(pkg, quietly = TRUE)) {
-    install.packages(pkg, repos = "https://cloud.r-project.org")
-  }
-}
+source("tools/deps.R")  # quiet installs of what is missing, outside ./lib
+install_missing("GIGrvg")
 library(Morvantiquelax)
 library(GIGrvg)
 

@@ -6,9 +6,10 @@
 # Run from the repository root after `Rscript tools/run-tests.R` has built ./lib:
 #   Rscript bench/hmc.R
 .libPaths(c("lib", .libPaths()))
+source("tools/deps.R")  # quiet installs of what is missing, outside ./lib
 have_peer <- function(pkg) {
   if (!requireNamespace(pkg, quietly = TRUE)) {
-    try(install.packages(pkg, repos = "https://cloud.r-project.org"), silent = TRUE)
+    try(install_missing(pkg), silent = TRUE)
   }
   ok <- requireNamespace(pkg, quietly = TRUE)
   if (!ok) cat(sprintf("note: %s could not be installed here; its column is NA\n", pkg))

@@ -25,9 +25,8 @@
 # BENCH_SECTIONS=dense,block,memory (any of them) runs only those sections of
 # 2 and 3 (and the tridiagonal goal row only when it includes "tridiagonal").
 .libPaths(c("lib", .libPaths()))
-if (!requireNamespace("Matrix", quietly = TRUE)) {
-  install.packages("Matrix", repos = "https://cloud.r-project.org")
-}
+source("tools/deps.R")  # quiet installs of what is missing, outside ./lib
+install_missing("Matrix")
 suppressPackageStartupMessages({
   library(Morvantiquelax)
   library(Matrix)

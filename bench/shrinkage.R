@@ -5,11 +5,8 @@
 #   Rscript tools/run-tests.R   # builds the package into ./lib
 #   Rscript bench/shrinkage.R   # from the repository root
 .libPaths(c("lib", .libPaths()))
-for (p in "GIGrvg") {
-  if (!requireNamespace(p, quietly = TRUE)) {
-    install.packages(p, repos = "https://cloud.r-project.org")
-  }
-}
+source("tools/deps.R")  # quiet installs of what is missing, outside ./lib
+install_missing("GIGrvg")
 suppressPackageStartupMessages(library(Morvantiquelax))
 
 # Plain R horseshoe update: the local steps vectorised over coefficients.

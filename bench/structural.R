@@ -2,9 +2,8 @@
 # otherwise write.  Run from the repository root after the package has been
 # built into ./lib (Rscript tools/run-tests.R):  Rscript bench/structural.R
 .libPaths(c("lib", .libPaths()))
-if (!requireNamespace("pracma", quietly = TRUE)) {
-  install.packages("pracma", repos = "https://cloud.r-project.org")
-}
+source("tools/deps.R")  # quiet installs of what is missing, outside ./lib
+install_missing("pracma")
 suppressPackageStartupMessages(library(Morvantiquelax))
 
 # Seconds per evaluation: the expression is run in batches that double in

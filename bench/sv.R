@@ -27,9 +27,8 @@
 # seconds of this process (user + system), shown as the range over the
 # rounds; the ratios use the best round of each side.
 .libPaths(c("lib", .libPaths()))
-if (!requireNamespace("stochvol", quietly = TRUE)) {
-  install.packages("stochvol", repos = "https://cloud.r-project.org")
-}
+source("tools/deps.R")  # quiet installs of what is missing, outside ./lib
+install_missing("stochvol")
 suppressPackageStartupMessages({
   library(Morvantiquelax)
   library(stochvol)

@@ -5,9 +5,8 @@
 # Run from the repository root after the test command has built ./lib:
 #   Rscript bench/truncnorm.R
 .libPaths(c("lib", .libPaths()))
-if (!requireNamespace("truncnorm", quietly = TRUE)) {
-  install.packages("truncnorm", repos = "https://cloud.r-project.org")
-}
+source("tools/deps.R")  # quiet installs of what is missing, outside ./lib
+install_missing("truncnorm")
 library(Morvantiquelax)
 options(width = 200)
 
