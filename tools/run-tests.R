@@ -24,9 +24,10 @@ if (nzchar(prebuilt)) {
   lib <- install_morvantiquelax(extra = test_packages)
 }
 # Packages that some tests use as a reference (stochvol: the log-volatility
-# update against its sampler): installed where missing when CRAN can be
-# reached; where they cannot be had, those tests skip.
-optional_packages <- c("stochvol")
+# update against its sampler; truncnorm: the truncated normal's density and
+# distribution function): installed where missing when CRAN can be reached;
+# where they cannot be had, those tests skip.
+optional_packages <- c("stochvol", "truncnorm")
 tryCatch(suppressWarnings(install_missing(optional_packages)),
          error = function(e) message("Not installed (the tests that need them skip): ",
                                      conditionMessage(e)))
