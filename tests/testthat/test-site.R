@@ -43,6 +43,10 @@ chromium <- function(url, what, timeout = 60) {
       # and send nothing to the network (the CDN links of the template fail).
       "--allow-file-access-from-files", "--host-resolver-rules=MAP * ~NOTFOUND",
       "--virtual-time-budget=10000", "--window-size=1280,1400", what, url),
+    # The browser runs without a sanitizer runtime that the test run may
+    # preload for the package (tools/sanitize.sh): Chromium does not start
+    # under it.
+    env = c("current", LD_PRELOAD = ""),
     error_on_status = FALSE, timeout = timeout)
   list(status = res$status, dom = res$stdout, log = res$stderr)
 }
