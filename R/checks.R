@@ -78,6 +78,19 @@
 # matrices; matrices are passed on as they are.
 .as_row <- function(x) if (is.null(dim(x)) && (is.numeric(x) || is.logical(x))) matrix(x, nrow = 1L) else x
 
+# Numbers that must all be defined and finite (the lower-level functions,
+# whose routines would carry NA, NaN or Inf through to their results).
+# The common case in one pass over each (a sum is finite only when every
+# term is, or overflows), the detailed check for anything else.
+.check_finite <- function(...) {
+  args <- list(...)
+  for (name in names(args)) {
+    x <- args[[name]]
+    if (!(is.double(x) && is.finite(sum(x)))) .check_numbers(x, name, finite = TRUE)
+  }
+  invisible(NULL)
+}
+
 # A single TRUE or FALSE.
 .check_flag <- function(x, name) {
   if (!is.logical(x) || length(x) != 1L || is.na(x)) .arg_error(name, "be TRUE or FALSE")
@@ -87,6 +100,17 @@
 # R's random number state (NULL when no generator has been seeded yet), and
 # the same state put back.
 .rng_state <- function() get0(".Random.seed", envir = globalenv(), inherits = FALSE)
+
+# A Gaussian draw in precision form that overflowed to Inf or NaN: R's random
+# number state put back as it was before the draw, and the call refused.
+.refuse_overflow <- function(state) {
+  .restore_rng_state(state)
+  .arg_error("location", "be small enough for a finite draw (the draw overflows)")
+}
+
+# Whether a draw overflowed (a sum is finite only when every term is, or
+# overflows itself).
+.overflowed <- function(draw) !is.finite(sum(draw)) && !all(is.finite(draw))
 
 .restore_rng_state <- function(state) {
   if (is.null(state)) {

@@ -32,6 +32,7 @@ rtmvnorm <- function(mean, covariance, D, lower, upper, initial, burnin) {
   upper <- .as_row(upper)
   initial <- .as_row(initial)
   if (is.null(dim(covariance)) && length(covariance) == 1L) covariance <- as.matrix(covariance)
+  covariance_given <- covariance
   if (length(dim(mean)) != 2L || length(dim(covariance)) != 2L || length(dim(D)) != 2L ||
       length(dim(lower)) != 2L || length(dim(upper)) != 2L || length(dim(initial)) != 2L) {
     for (name in c("mean", "covariance", "D", "lower", "upper", "initial")) {
@@ -45,6 +46,12 @@ rtmvnorm <- function(mean, covariance, D, lower, upper, initial, burnin) {
   .check_gibbs_shapes(mean, covariance, D, lower, upper, initial)
   if (any(lower >= upper)) .arg_error("lower", "be smaller than `upper` (element by element)")
   covariance <- .check_gibbs_covariance(covariance, p)
+  if (is.null(covariance)) {
+    # Too large to factorise uninterrupted: the routine refuses it, before
+    # any work, with its message.
+    return(.Call(`_Morvantiquelax_rtmvnorm`, mean, covariance_given, D, lower, upper, initial,
+                 burnin))
+  }
   if (p == 1L) {
     if (D[1L, 1L] != 0 && any(lower / D[1L, 1L] == upper / D[1L, 1L])) {
       .arg_error("D", "leave the intervals [lower / D, upper / D] non-empty (the division rounds them to a point)")
@@ -125,7 +132,8 @@ rtmvnorm <- function(mean, covariance, D, lower, upper, initial, burnin) {
 # definite, and with a factor that the whitening solve does not find
 # singular to working precision (it would take an approximate solution and
 # print a warning).  The compiled test makes the routine's own factorisation
-# and solve, so its decisions are the routine's.
+# and solve, so its decisions are the routine's.  A covariance too large to
+# factorise in one uninterrupted call is not factorised here: NULL.
 .check_gibbs_covariance <- function(covariance, p) {
   not_pd <- function() .arg_error("covariance", "be positive definite")
   if (p == 1L) {
@@ -134,6 +142,7 @@ rtmvnorm <- function(mean, covariance, D, lower, upper, initial, burnin) {
   }
   if (!is.double(covariance)) storage.mode(covariance) <- "double"
   status <- .Call(`_Morvantiquelax_rtmvnorm_covariance_status`, covariance)
+  if (status == 4L) return(NULL)
   if (status == 1L) {
     if (!isSymmetric(unname(covariance))) .arg_error("covariance", "be symmetric")
     low <- lower.tri(covariance)

@@ -1,6 +1,7 @@
 # Generalised inverse Gaussian and scaled inverse chi-square variates.
 
 univar_rgig_newapproach1 <- function(lambda, lambda0, omega, alpha) {
+  .check_finite(lambda = lambda, lambda0 = lambda0, omega = omega, alpha = alpha)
   .Call(`_Morvantiquelax_univar_rgig_newapproach1`, lambda, lambda0, omega, alpha)
 }
 
@@ -12,15 +13,40 @@ univar_rgig_newapproach1 <- function(lambda, lambda0, omega, alpha) {
   .check_numbers(chi, "chi", min_len = 1L, finite = TRUE, lower = 0)
   .check_numbers(psi, "psi", min_len = 1L, finite = TRUE, lower = 0)
   if (m > 0) {
-    if (length(lambda) > 1L || length(chi) > 1L || length(psi) > 1L) {
-      lambda <- rep_len(lambda, m)
-      chi <- rep_len(chi, m)
-      psi <- rep_len(psi, m)
+    # The recycled triples repeat after the least common multiple of the
+    # three lengths: only the first min(m, that period) are checked, a chunk
+    # at a time, so that an interrupt is seen between chunks.
+    lens <- c(length(lambda), length(chi), length(psi))
+    period <- 1
+    for (len in lens) {
+      a <- period
+      b <- len
+      while (b > 0) {
+        r <- a %% b
+        a <- b
+        b <- r
+      }
+      period <- period / a * len
+      if (period >= m) break
     }
-    if (any(chi == 0 & psi == 0)) {
+    m <- min(m, period)
+    chunk <- 1048576
+    bad_chi <- bad_psi <- FALSE
+    for (start in seq(0, m - 1, by = chunk)) {
+      i <- start + seq_len(min(chunk, m - start)) - 1
+      l <- if (lens[1L] == 1L) lambda else lambda[i %% lens[1L] + 1]
+      ch <- if (lens[2L] == 1L) chi else chi[i %% lens[2L] + 1]
+      ps <- if (lens[3L] == 1L) psi else psi[i %% lens[3L] + 1]
+      if (any(ch == 0 & ps == 0)) {
+        bad_chi <- TRUE
+        break
+      }
+      bad_psi <- bad_psi || any(ps == 0 & l >= 0)
+    }
+    if (bad_chi) {
       .arg_error("chi", "be positive where `psi` is 0 (chi = psi = 0 is not a proper law)")
     }
-    if (any(psi == 0 & lambda >= 0)) {
+    if (bad_psi) {
       .arg_error("psi", "be positive where `lambda` >= 0 (psi = 0 needs lambda < 0)")
     }
   }

@@ -1,7 +1,9 @@
 # Exact Hamiltonian Monte Carlo for multivariate normals restricted to
 # F x + g >= 0: the driver, one transition and its pieces, and the transforms
 # into whitened coordinates.  Every function calls the native routine of the
-# same name; the routines check the shapes of their arguments themselves.  The
+# same name; the routines check the shapes of their arguments themselves, the
+# functions refuse NA, NaN and infinite numbers (an infinite offset g is a
+# wall that always or never holds, and is accepted).  The
 # driver checks its numbers and its starting point first.
 
 # The driver: `n` draws as the rows of an n x d matrix, for every n (also
@@ -37,9 +39,21 @@ rtmvnorm_hmc <- function(n, mean, covariance, initial, F, g, burnin) {
     .arg_error("F", sprintf("be a matrix with length(mean) = %d columns", d))
   }
   if (length(g) != nrow(F)) .arg_error("g", sprintf("have nrow(F) = %d elements", nrow(F)))
-  if (d > 0L && is.null(tryCatch(chol.default((covariance + t(covariance)) / 2),
-                                 error = function(e) NULL))) {
-    .arg_error("covariance", "be positive definite")
+  if (d > 0L) {
+    # The library's test of a covariance (1: not symmetric, 2: not positive
+    # definite), of the symmetrised covariance where it is not symmetric.
+    if (!is.double(covariance)) storage.mode(covariance) <- "double"
+    status <- .Call(`_Morvantiquelax_rtmvnorm_covariance_status`, covariance)
+    if (status == 1L) {
+      status <- .Call(`_Morvantiquelax_rtmvnorm_covariance_status`,
+                      (covariance + t(covariance)) / 2)
+    }
+    # Too large to factorise uninterrupted: the routine refuses it, before
+    # any work, with its message.
+    if (status == 4L) {
+      return(.Call(`_Morvantiquelax_rtmvnorm_hmc`, n, mean, covariance, initial, F, g, burnin))
+    }
+    if (status == 2L) .arg_error("covariance", "be positive definite")
   }
   if (!verify_constraints(initial, F, g)) {
     .arg_error("initial", "satisfy the constraints F initial + g >= 0")
@@ -50,14 +64,19 @@ rtmvnorm_hmc <- function(n, mean, covariance, initial, F, g, burnin) {
 }
 
 sample_next <- function(position, dimension, F, g) {
+  .check_finite(position = position, F = F)
+  .check_numbers(g, "g")
   .Call(`_Morvantiquelax_sample_next`, position, dimension, F, g)
 }
 
 get_next_linear_hit_time <- function(velocity, position, F, g, cn) {
+  .check_finite(velocity = velocity, position = position, F = F)
+  .check_numbers(g, "g")
   .Call(`_Morvantiquelax_get_next_linear_hit_time`, velocity, position, F, g, cn)
 }
 
 reflect_velocity <- function(normal, velocity) {
+  .check_finite(normal = normal, velocity = velocity)
   .Call(`_Morvantiquelax_reflect_velocity`, normal, velocity)
 }
 
@@ -66,21 +85,28 @@ validate_dimensions <- function(covariance, mean, initial, F, g) {
 }
 
 symmetrise <- function(A) {
+  .check_finite(A = A)
   .Call(`_Morvantiquelax_symmetrise`, A)
 }
 
 transform_constraint_matrix <- function(F, L) {
+  .check_finite(F = F, L = L)
   .Call(`_Morvantiquelax_transform_constraint_matrix`, F, L)
 }
 
 transform_constraint_offset <- function(F, mean, g) {
+  .check_finite(F = F, mean = mean)
+  .check_numbers(g, "g")
   .Call(`_Morvantiquelax_transform_constraint_offset`, F, mean, g)
 }
 
 transform_initial_point <- function(L, mean, initial) {
+  .check_finite(L = L, mean = mean, initial = initial)
   .Call(`_Morvantiquelax_transform_initial_point`, L, mean, initial)
 }
 
 verify_constraints <- function(x, F, g) {
+  .check_finite(x = x, F = F)
+  .check_numbers(g, "g")
   .Call(`_Morvantiquelax_verify_constraints`, x, F, g)
 }

@@ -6,14 +6,17 @@
 # systems with that factor and its transpose.  All work is done natively.
 
 cholesky_tridiagonal <- function(precision_diag, precision_offdiag) {
+  .check_finite(precision_diag = precision_diag, precision_offdiag = precision_offdiag)
   .Call(`_Morvantiquelax_cholesky_tridiagonal`, precision_diag, precision_offdiag)
 }
 
 forward_algorithm <- function(chol_diag, chol_offdiag, rhs) {
+  .check_finite(chol_diag = chol_diag, chol_offdiag = chol_offdiag, rhs = rhs)
   .Call(`_Morvantiquelax_forward_algorithm`, chol_diag, chol_offdiag, rhs)
 }
 
 backward_algorithm <- function(chol_diag, chol_offdiag, rhs) {
+  .check_finite(chol_diag = chol_diag, chol_offdiag = chol_offdiag, rhs = rhs)
   .Call(`_Morvantiquelax_backward_algorithm`, chol_diag, chol_offdiag, rhs)
 }
 
@@ -42,7 +45,7 @@ rmvnorm1_precision_sampler <- function(location, precision_diag, precision_offdi
   state <- .rng_state()
   draw <- .Call(`_Morvantiquelax_rmvnorm1_precision_sampler_vector`, location, precision_diag,
                 precision_offdiag)
-  if (!is.finite(sum(draw)) && !all(is.finite(draw))) {
+  if (.overflowed(draw)) {
     # (Every entry point opens R's random number scope, which seeds the
     # generator if it has no state yet: the state is put back after it.)
     factor <- cholesky_tridiagonal(precision_diag, precision_offdiag)
@@ -51,7 +54,7 @@ rmvnorm1_precision_sampler <- function(location, precision_diag, precision_offdi
       .args_error(c("precision_diag", "precision_offdiag"),
                   "give a positive definite precision matrix")
     }
-    .arg_error("location", "be small enough for a finite draw (the draw overflows)")
+    .refuse_overflow(state)
   }
   draw
 }
@@ -59,7 +62,10 @@ rmvnorm1_precision_sampler <- function(location, precision_diag, precision_offdi
 # Gaussian draws in precision form: x ~ N(P^-1 b, P^-1) for a dense precision
 # P, or for a block-tridiagonal one given by its blocks.  The native routines
 # check the values (finite, symmetric, positive definite, matching sizes) and
-# name the argument at fault; here the arguments only take their shapes.
+# name the argument at fault; here the arguments only take their shapes.  A
+# draw that overflows (a precision so small, or a location so large, that a
+# value of the draw is beyond the largest double) is refused as the
+# tridiagonal draw refuses it, with R's random number state put back.
 
 rmvnorm_precision <- function(location, precision, n = 1) {
   # The usual call (double location and matrix, one draw) goes straight on.
@@ -71,11 +77,14 @@ rmvnorm_precision <- function(location, precision, n = 1) {
     if (is.null(dim(precision)) && length(precision) == 1L) precision <- matrix(precision)
     if (length(dim(precision)) != 2L) .arg_error("precision", "be a square matrix")
   }
-  if (n == 1) {
+  state <- .rng_state()
+  draws <- if (n == 1) {
     .Call(`_Morvantiquelax_rmvnorm_precision_vector`, location, precision, n)
   } else {
     .Call(`_Morvantiquelax_rmvnorm_precision`, location, precision, n)
   }
+  if (.overflowed(draws)) .refuse_overflow(state)
+  draws
 }
 
 # Blocks as a k x k x m array: a vector holds 1 x 1 blocks, a matrix is one
@@ -99,6 +108,9 @@ rmvnorm_block_precision <- function(location, diagonal_blocks, subdiagonal_block
   diagonal_blocks <- .as_blocks(diagonal_blocks, "diagonal_blocks")
   subdiagonal_blocks <- .as_blocks(subdiagonal_blocks, "subdiagonal_blocks",
                                    k = dim(diagonal_blocks)[1L])
-  .Call(`_Morvantiquelax_rmvnorm_block_precision_vector`, location, diagonal_blocks,
-        subdiagonal_blocks)
+  state <- .rng_state()
+  draw <- .Call(`_Morvantiquelax_rmvnorm_block_precision_vector`, location, diagonal_blocks,
+                subdiagonal_blocks)
+  if (.overflowed(draw)) .refuse_overflow(state)
+  draw
 }

@@ -83,10 +83,21 @@ sample_variances_normal_gamma <- function(coefficients, theta_tilde, zeta, NG_a,
   .check_numbers(NG_a, "NG_a", len = 1L, finite = TRUE, lower = 0, strict = TRUE)
   .check_numbers(NG_a_grid, "NG_a_grid")
   .check_vector(NG_a_grid, "NG_a_grid")
-  .check_numbers(zeta_prior_shape, "zeta_prior_shape", len = 1L)
-  .check_numbers(zeta_prior_scale, "zeta_prior_scale", len = 1L)
+  # A proper inverse gamma prior for zeta (shape and scale above 0).
+  .check_numbers(zeta_prior_shape, "zeta_prior_shape", len = 1L, finite = TRUE, lower = 0,
+                 strict = TRUE)
+  .check_numbers(zeta_prior_scale, "zeta_prior_scale", len = 1L, finite = TRUE, lower = 0,
+                 strict = TRUE)
   .check_flag(hyperprior, "hyperprior")
+  # The grid is read by the hyperprior step only: then shapes of a gamma law,
+  # finite and positive.
+  if (hyperprior) {
+    if (!length(NG_a_grid)) .arg_error("NG_a_grid", "not be empty when `hyperprior` is TRUE")
+    .check_numbers(NG_a_grid, "NG_a_grid", finite = TRUE, lower = 0, strict = TRUE)
+  }
+  # NA, NaN and numbers up to 0 mean no floor; a share is at most 1.
   .check_numbers(min_share, "min_share", len = 1L, na = TRUE)
+  if (isTRUE(min_share > 1)) .arg_error("min_share", "be at most 1 (a share of the total)")
   res <- .Call(`_Morvantiquelax_sample_variances_normal_gamma`, coefficients, .fresh(theta_tilde),
                zeta, NG_a, NG_a_grid, zeta_prior_shape, zeta_prior_scale, hyperprior, min_share)
   dim(res$V_i) <- NULL

@@ -36,8 +36,9 @@ backward_algorithm(chol_diag, chol_offdiag, rhs)
   \eqn{n \times n}{n x n} matrix is formed.
 
   Positive definiteness is not checked: a negative pivot gives \code{NaN},
-  which spreads to the later entries, and \code{NaN} or infinite inputs
-  propagate in the same way, without an error.
+  which spreads to the later entries, without an error. \code{NA},
+  \code{NaN} and infinite inputs are refused, naming the argument (the
+  compiled routines, called from C++, propagate them in the same way).
 }
 \value{
   \code{cholesky_tridiagonal} returns a list with elements \code{chol_diag}

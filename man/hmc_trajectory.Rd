@@ -51,7 +51,8 @@ All three check that the shapes of their arguments agree and stop with a
 message naming the arguments otherwise, such as \samp{dimension must equal
 the length of position.} or \samp{Dimensions of position and columns of F do
 not match.}. \code{sample_next} stops with \samp{Too many loops.} after 501
-failed attempts.
+failed attempts. The R functions refuse \code{NA}, \code{NaN} and infinite
+numbers, naming the argument (an infinite offset \code{g} is accepted).
 }
 \seealso{\code{\link{rtmvnorm_hmc}}, \code{\link{verify_constraints}}}
 \examples{

@@ -48,7 +48,10 @@ more than 30 equations with an error of its own.
 (\code{draws <- normalisation_wz2003(draws, benchmark)}).
 }
 \section{Errors}{
-The messages of the linear-algebra layer are passed on unchanged, e.g.
+\code{normalisation_wz2003} checks the shapes first, before any work, naming
+the argument: \code{draws} must be an \code{N x N x S} array and
+\code{benchmark} a finite \code{N x N} matrix. Otherwise the messages of
+the linear-algebra layer are passed on unchanged, e.g.
 \samp{inv(): matrix is singular} for a singular benchmark or sign-adjusted
 draw, \samp{Mat::row(): index out of bounds} when \code{sign_patterns} has
 fewer than \code{2^N} rows, and the size-mismatch messages of products and

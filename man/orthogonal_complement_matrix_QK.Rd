@@ -41,6 +41,8 @@ Results are reproducible under \code{\link{set.seed}}.
 \code{rhaar1}: an \code{n x n} orthogonal matrix.
 }
 \section{Errors}{
+\code{orthogonal_complement_matrix_QK} and \code{qr_sign_cpp} refuse
+\code{NA}, \code{NaN} and infinite values in \code{x}, naming it.
 \code{orthogonal_complement_matrix_QK} fails with
 \samp{Mat::tail_cols(): size out of bounds} when \code{x} has more columns
 than rows; \code{qr_sign_cpp} fails with

@@ -51,13 +51,18 @@ to continue the chain.
 }
 \section{Errors}{
 A fractional \code{S} or \code{nu}, a \code{B} that is not a numeric
-matrix, NA or NaN in \code{B} or \code{row_precisions}, and a
-\code{normalise} other than \code{TRUE} or \code{FALSE} are refused before
-anything is drawn, with a message naming the argument.
-\code{nu <= N} fails with \samp{chol(): decomposition failed} before any draw;
-a negative \code{S} is refused. Missing or ill-shaped restrictions and
-precisions, and a \code{B} of the wrong size, fail with the messages of the
-linear-algebra layer.
+matrix, NA or NaN in \code{B}, NA, NaN or infinite values in
+\code{row_precisions} or \code{restrictions}, a \code{normalise} other than
+\code{TRUE} or \code{FALSE}, and the shapes of the system are refused before
+anything is drawn, with a message naming the argument: \code{row_precisions}
+must be an \code{N x N x N} array, \code{B} an \code{N x N} matrix,
+\code{restrictions} a list of \code{N} matrices with \code{N} columns,
+\code{nu} greater than \code{N}, and each \eqn{V_i \Omega_i V_i'}{V_i Omega_i
+V_i'} positive definite (checked up to \code{N = 1000}; beyond, the first
+sweep's inversion reports it). A negative \code{S} is refused. The compiled
+routine, called from C++, reports ill-shaped restrictions and precisions,
+and a \code{B} of the wrong size, with the messages of the linear-algebra
+layer.
 }
 \section{Interrupts and sizes}{
 The sweeps look for user interrupts (and R's time limits) between rows (every

@@ -138,7 +138,14 @@ univar_rgig_newapproach1(lambda, lambda0, omega, alpha)
   \code{chi} or \code{psi} is negative, or \code{psi = 0} with
   \code{lambda >= 0}. \code{univar_rgig_newapproach1} stops with
   \samp{invalid parameters} unless \eqn{0 \le \lambda < 1}{0 <= lambda < 1}
-  and \eqn{0 < \omega \le 1}{0 < omega <= 1}. All refuse before any draw.
+  and \eqn{0 < \omega \le 1}{0 < omega <= 1}; its R function refuses
+  \code{NA}, \code{NaN} and infinite arguments first, naming them. All
+  refuse before any draw.
+
+  The check of recycled parameters covers the triples up to the period of
+  their recycling (the least common multiple of the three lengths) or
+  \code{n}, whichever is less, a chunk at a time, and stops at a user
+  interrupt between chunks.
 }
 \references{
   Hörmann, W. and Leydold, J. (2014). Generating generalized inverse Gaussian

@@ -91,6 +91,10 @@ rmvnorm_block_precision(location, diagonal_blocks, subdiagonal_blocks)
   must form a positive definite precision: the block of period 3 fails to
   factorise (its leading minor of order 1 is not positive definite once the
   periods before it are eliminated)}).
+
+  A draw that overflows to \code{Inf} or \code{NaN} is never returned: the
+  call is refused with \samp{`location` must be small enough for a finite draw
+  (the draw overflows)}, and R's random number state put back as it was.
 }
 \references{
   Chan, J. C. C. and Jeliazkov, I. (2009). Efficient simulation and

@@ -69,6 +69,13 @@ rmvnorm_precision(location, precision, n = 1)
   minor where the factorisation fails (\samp{`precision` must be positive
   definite: its leading minor of order 2 is not}), and an \code{n} that is not
   a non-negative whole number.
+
+  A draw that overflows, from a finite positive definite \code{precision} so
+  close to singular, or a \code{location} so large, that a value of the draw
+  lies beyond the largest double, is never returned: the call is refused as
+  the tridiagonal draw refuses it (\samp{`location` must be small enough for a
+  finite draw (the draw overflows)}), with R's random number state put back as
+  it was before the call.
 }
 \seealso{
   \code{\link{rmvnorm_block_precision}} for a block-tridiagonal precision,

@@ -88,7 +88,8 @@ sample_log_volatility(y, h, mu, phi, sigma, h0_mean = NULL, h0_var = NULL,
   Before anything is drawn, with a message that names the argument:
   \code{NA}, \code{NaN} or infinite values in \code{y} or \code{h};
   \code{y} equal to 0 when \code{offset} is 0 (the message says to set
-  \code{offset}), or whose square is infinite; \code{sigma} not positive or
+  \code{offset}), or whose square underflows to 0 then (the message says
+  so), or whose square is infinite; \code{sigma} not positive or
   not finite, or outside \eqn{[10^{-150}, 10^{150}]}{[1e-150, 1e150]};
   \code{phi} outside \eqn{[-1, 1]}{[-1, 1]}; \eqn{|\phi| = 1}{|phi| = 1}
   without \code{h0_mean} and \code{h0_var}; only one of those given;

@@ -94,10 +94,17 @@ argument: NA, NaN or infinite values in \code{coefficients} or the first
 are not positive, a \code{theta_tilde} shorter than \code{coefficients}, a
 matrix given for a vector (\samp{`coefficients` must be a vector (or a
 one-column matrix), not a 2 x 2 matrix}), a \code{zeta} or \code{NG_a} that
-is not a single positive finite number, non-numeric arguments and a
-\code{hyperprior} other than \code{TRUE} or \code{FALSE}.
-A shape or scale of the global draw that
-is not positive with
+is not a single positive finite number, a \code{zeta_prior_shape} or
+\code{zeta_prior_scale} that is not a single positive finite number (the
+prior of \eqn{\zeta}{zeta} must be a proper inverse gamma law: an improper
+one is refused, not used), with the hyperprior an \code{NG_a_grid} that is
+empty or holds values that are not positive and finite, NA or NaN in
+\code{NG_a_grid}, a \code{min_share} above 1 or infinite, non-numeric
+arguments and a \code{hyperprior} other than \code{TRUE} or \code{FALSE}.
+
+Called through \code{.Call} or from C++, the compiled routine does not
+check these: a shape or scale of the global draw that is not positive fails
+with
 \samp{randg(): incorrect distribution parameters; a and b must be greater than zero};
 an empty \code{NG_a_grid} with the hyperprior on with
 \samp{Mat::max(): object has no elements}; non-finite grid probabilities (for

@@ -18,6 +18,7 @@
 #include "r_thread.h"
 #include "r_boundary.h"
 #include "result_storage.h"
+#include "sizes.h"
 
 #include <R_ext/Rdynload.h>
 #ifdef _OPENMP
@@ -108,6 +109,45 @@ void require_writable(SEXP x, const char* name, int dims) {
                          "sequence or a memory-mapped vector, say)").c_str(), false);
 }
 
+// An R object whose dim attribute does not describe its length (a length-4
+// vector with dim 2000 x 2000, as unserialize or attributes<- on a crafted
+// object can make) would have its dimensions read past its end.  Refused,
+// naming the parameter, before anything of it is read.  A list (of matrices
+// for a field) has each of its elements checked.
+void require_consistent_dims(SEXP x, const char* name) {
+  if (TYPEOF(x) == VECSXP) {
+    for (R_xlen_t i = 0, n = XLENGTH(x); i < n; ++i) {
+      require_consistent_dims(VECTOR_ELT(x, i), name);
+    }
+    return;
+  }
+  SEXP dim = Rf_getAttrib(x, R_DimSymbol);
+  if (dim == R_NilValue || !Rf_isVector(x)) return;
+  double product = 1.0;
+  bool valid = TYPEOF(dim) == INTSXP || TYPEOF(dim) == REALSXP;
+  for (R_xlen_t i = 0, n = valid ? XLENGTH(dim) : 0; i < n; ++i) {
+    const double d = TYPEOF(dim) == INTSXP ? (INTEGER(dim)[i] == NA_INTEGER ? -1.0 : INTEGER(dim)[i])
+                                           : REAL(dim)[i];
+    if (!(d >= 0.0)) valid = false;
+    product *= d;
+  }
+  if (valid && product == static_cast<double>(XLENGTH(x))) return;
+  std::string dims;
+  for (R_xlen_t i = 0, n = XLENGTH(dim); i < n && i < 8; ++i) {
+    char d[32];
+    std::snprintf(d, sizeof d, "%.0f", TYPEOF(dim) == INTSXP ? static_cast<double>(INTEGER(dim)[i])
+                                                             : TYPEOF(dim) == REALSXP ? REAL(dim)[i]
+                                                                                      : NA_REAL);
+    dims += (i > 0 ? " x " : "") + std::string(d);
+  }
+  char length[32];
+  std::snprintf(length, sizeof length, "%.0f", static_cast<double>(XLENGTH(x)));
+  throw Rcpp::exception((std::string(name) + " must have as many elements as its dimensions give, "
+                         "not dimensions " + dims + " with " + length +
+                         " elements (a damaged object)").c_str(),
+                        false);
+}
+
 // One converted argument, kept in the guarded body's own frame so that it is
 // released on every path, also when an R error interrupts a later conversion.
 //
@@ -133,6 +173,7 @@ class Slot {
 
  public:
   void convert(SEXP x, const char* name) {
+    if constexpr (!scalar) require_consistent_dims(x, name);
     if constexpr (written_in_place) {
       require_writable(x, name,
                        std::is_same_v<bare, arma::vec> ? 1 : std::is_same_v<bare, arma::mat> ? 2 : 3);
@@ -400,12 +441,20 @@ struct Routine<Row, std::index_sequence<I...>> {
     END_RCPP_RETURN_ERROR
   }
 
-  // .Call entry point.
+  // .Call entry point.  Opening the random-number scope gives R's generator
+  // a state (.Random.seed) when it has none yet; a call that is refused
+  // leaves no trace, so that state is removed again when the call fails
+  // with an error and the generator had no state before it.
   static SEXP entry(sexp_t<I>... a) {
     SEXP result;
+    const bool seeded = R_existsVarInFrame(R_GlobalEnv, R_SeedsSymbol);
     {
       Rcpp::RNGScope rng_scope;  // generator state saved back on every path
       result = PROTECT(body(a...));
+    }
+    if (!seeded && Rf_inherits(result, "try-error") &&
+        R_existsVarInFrame(R_GlobalEnv, R_SeedsSymbol)) {
+      R_removeVarFromFrame(R_SeedsSymbol, R_GlobalEnv);
     }
     if (Rf_inherits(result, "interrupted-error")) {
       UNPROTECT(1);
@@ -498,13 +547,23 @@ SEXP rtnormcpp_checked(SEXP mean, SEXP sd, SEXP lower, SEXP upper) {
   return Routine<rtnormcpp_row>::entry_vector(mean, sd, lower, upper);
 }
 
-// The R function rtmvnorm's test of its covariance: the code of
+// The R function rtmvnorm's test of its covariance (and rtmvnorm_hmc's, of
+// the symmetrised covariance): the code of
 // morvantiquelax::gibbs_covariance_status for a square double matrix, -1 for
-// anything else or when the test itself fails.
+// anything else or when the test itself fails, and 4, before any work, for a
+// covariance whose Cholesky factorisation is above the limit of sizes.h (the
+// routines refuse it then, with their message).
 SEXP rtmvnorm_covariance_status(SEXP covariance) {
   if (TYPEOF(covariance) != REALSXP || !Rf_isMatrix(covariance)) return Rf_ScalarInteger(-1);
   const int* dim = INTEGER(Rf_getAttrib(covariance, R_DimSymbol));
-  if (dim[0] != dim[1]) return Rf_ScalarInteger(-1);
+  if (dim[0] != dim[1] ||
+      static_cast<double>(dim[0]) * dim[1] != static_cast<double>(XLENGTH(covariance))) {
+    return Rf_ScalarInteger(-1);
+  }
+  const double order = dim[0];
+  if (order * order * order / 3.0 > morvantiquelax::max_uninterruptible_flops) {
+    return Rf_ScalarInteger(4);
+  }
   int status = -1;
   try {
     const arma::mat S(REAL(covariance), static_cast<arma::uword>(dim[0]),

@@ -125,9 +125,13 @@ std::vector<series_terms> check_arguments(const arma::mat& y, const arma::mat& h
         const std::string where = " (row " + std::to_string(t + 1) + ", column " +
                                   std::to_string(i + 1) + ")";
         if (!std::isfinite(yi[t])) fail("`y` must contain finite numbers only" + where);
-        if (q == 0.0) {
+        if (q == 0.0 && yi[t] == 0.0) {
           fail("`y` must not be 0 when `offset` is 0, since log(y^2 + offset) is then -Inf" +
                where + "; set `offset` to a small positive number");
+        }
+        if (q == 0.0) {
+          fail("`y` must have a square above 0 when `offset` is 0: y^2 underflows to 0" + where +
+               ", so that log(y^2 + offset) is -Inf; set `offset` to a small positive number");
         }
         fail("`y` must have a finite square" + where);
       }
@@ -170,10 +174,11 @@ std::vector<series_terms> check_arguments(const arma::mat& y, const arma::mat& h
            "(the states then have no stationary distribution)");
     }
     terms[i] = prior_terms(p, s, m, h0_given, m0, v0);
-    // With these below 1e300 every entry of Q and b is finite (the
-    // observations add less than 1e4 to each).
+    // With these below 1e300 every entry of b is finite (the observations
+    // add less than 1e4 to each).  The entries of Q are at most 2 / sigma^2
+    // + 1 / h0_var + 1e4 <= 4e300 + 1e4 in the ranges checked above.
     const series_terms& k = terms[i];
-    for (double x : {k.d0, k.b0, k.d_inner, k.b_inner, k.d_last, k.b_last}) {
+    for (double x : {k.b0, k.b_inner, k.b_last}) {
       if (!(std::fabs(x) <= 1e300)) {
         fail("`mu` or `h0_mean` must be nearer to 0, given `sigma` (series " +
              std::to_string(i + 1) + ": the location of its states is beyond 1e300)");

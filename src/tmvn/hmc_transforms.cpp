@@ -5,6 +5,7 @@
 // factor of the covariance.  There the target is standard normal and the
 // walls become F_z z + g_z >= 0 with F_z = F L and g_z = g + F mean.
 #include "hmc_internal.h"
+#include "sizes.h"
 
 namespace morvantiquelax {
 namespace hmc {
@@ -71,6 +72,12 @@ Eigen::MatrixXd symmetrise(const Eigen::MatrixXd& A) {
 Eigen::MatrixXd transform_constraint_matrix(const Eigen::MatrixXd& F, const Eigen::MatrixXd& L) {
   require_equal(L.rows(), L.cols(), "L must be a square matrix.");
   require_equal(F.cols(), L.rows(), "Columns of F and dimension of L do not match.");
+  // One product of Eigen, which R cannot interrupt.
+  const double walls = static_cast<double>(F.rows()), order = static_cast<double>(L.rows());
+  morvantiquelax::require_interruptible(
+      "transform_constraint_matrix", "F (" + morvantiquelax::dims_text(walls, order) + ")",
+      "the product of F with L", 2.0 * walls * order * order,
+      8.0 * (2.0 * walls * order + order * order));
   return F * L;
 }
 

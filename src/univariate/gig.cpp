@@ -675,6 +675,7 @@ double rgig1(double lambda, double chi, double psi) {
 }
 
 arma::vec rgig_n(const int n, const arma::vec& lambda, const arma::vec& chi, const arma::vec& psi) {
+  if (n == NA_INTEGER) Rcpp::stop("n must be a non-negative count, not NA");
   if (n < 0) Rcpp::stop("n must be non-negative");
   const arma::uword count = static_cast<arma::uword>(n);
   if (count > 0) {

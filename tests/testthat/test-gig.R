@@ -61,7 +61,9 @@ test_that("univar_rgig_newapproach1 refuses parameters outside its region before
   for (p in bad) {
     set.seed(5)
     before <- stream_state()
-    expect_error(univar_rgig_newapproach1(p[1], p[2], p[3], p[4]), "^invalid parameters$",
+    # (the routine itself: its R function refuses NaN and Inf first, naming
+    # the argument, see test-r-functions.R)
+    expect_error(native("univar_rgig_newapproach1")(p[1], p[2], p[3], p[4]), "^invalid parameters$",
                  label = paste(p, collapse = ", "))
     expect_identical(stream_state(), before)
   }
@@ -722,4 +724,30 @@ test_that("rig2 stops at an interrupt from its first moment", {
   expect_true(outcome$running)
   expect_true(outcome$interrupted, label = paste("interrupted; child", outcome$child))
   expect_lt(outcome$seconds, 2)
+})
+
+test_that("rgig1's check of recycled parameters stops at an interrupt", {
+  if (nzchar(Sys.getenv("_R_CHECK_PACKAGE_NAME_"))) skip_on_cran()
+  skip_if_not_installed("callr")
+  # lambda and chi of coprime lengths: the triples do not repeat within n,
+  # so all 2e8 recycled triples are checked, seconds of work, before any
+  # draw.  (Lengths 2, 1, 1 need only the first two triples checked.)
+  outcome <- interrupt_each_call(
+    list(rgig1 = function(lambda, chi) rgig1(lambda, chi, 1, n = 2e8)),
+    setup = function() list(lambda = rep(c(0.5, 2), length.out = 100003), chi = rep(1, 100019))
+  )$rgig1
+  expect_true(outcome$running)
+  expect_true(outcome$interrupted, label = paste("interrupted; child", outcome$child))
+  expect_lt(outcome$seconds, 2)
+  # The period of the recycled triples bounds the check, and every triple in
+  # it is checked.
+  expect_error(rgig1(c(0.5, 2), c(1, 1, 2), c(1, 0), n = 2147483647),
+               "`psi` must be positive where `lambda` >= 0 (psi = 0 needs lambda < 0)", fixed = TRUE)
+  # chi = psi = 0 first in triple 6 (of a period of 6)
+  for (n in c(6, 2147483647)) {
+    expect_error(rgig1(c(0.5, -2), c(1, 1, 0), c(1, 0), n = n),
+                 "`chi` must be positive where `psi` is 0 (chi = psi = 0 is not a proper law)",
+                 fixed = TRUE)
+  }
+  expect_length(rgig1(c(0.5, -2), c(1, 1, 0), c(1, 0), n = 5), 5)
 })

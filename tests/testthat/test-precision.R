@@ -97,6 +97,10 @@ test_that("extra entries of chol_offdiag and rhs are ignored", {
 })
 
 test_that("NaN and infinities propagate without an error", {
+  # (NaN or Inf given to the R functions is refused: see test-r-functions.R;
+  # the routines carry it through.)
+  forward_algorithm <- native("forward_algorithm")
+  backward_algorithm <- native("backward_algorithm")
   f <- cholesky_tridiagonal(c(-1, 5, 5, 5), 2)
   expect_true(all(is.nan(f$chol_diag)))
   expect_true(all(is.nan(f$chol_offdiag[1:3])))
@@ -657,6 +661,21 @@ test_that("long draws stop at a user interrupt", {
   }
 })
 
+test_that("a block draw with large blocks looks for an interrupt within each factorisation", {
+  if (nzchar(Sys.getenv("_R_CHECK_PACKAGE_NAME_"))) skip_on_cran()
+  skip_if_not_installed("callr")
+  # k = 3000: each factorisation of a period is 9e9 multiply-adds and more,
+  # seconds of work; SIGINT one second into the call must end it within two.
+  calls <- list(block = function(D, S) rmvnorm_block_precision(numeric(3000 * 3), D, S))
+  outcome <- interrupt_each_call(calls, setup = function() {
+    k <- 3000
+    list(D = array(diag(3, k), c(k, k, 3)), S = array(-diag(k), c(k, k, 2)))
+  })$block
+  expect_true(outcome$running, label = "the draw was running when interrupted")
+  expect_true(outcome$interrupted, label = paste("interrupted; child", outcome$child))
+  expect_lt(outcome$seconds, 2, label = "seconds after SIGINT")
+})
+
 test_that("the length-n loops stop at an interrupt", {
   if (nzchar(Sys.getenv("_R_CHECK_PACKAGE_NAME_"))) skip_on_cran()
   skip_if_not_installed("callr")
@@ -918,7 +937,9 @@ test_that("bad arguments stop with a message naming them, before any draw", {
     list(quote(slv(y, c(0, NaN, 0), 0, 0.9, 1)), "`h` must contain finite numbers only (row 2, column 1)"),
     list(quote(slv(c(0.5, 0, 2), h, 0, 0.9, 1)),
          "`y` must not be 0 when `offset` is 0, since log(y^2 + offset) is then -Inf (row 2, column 1); set `offset` to a small positive number"),
-    list(quote(slv(c(0.5, 1e-200, 2), h, 0, 0.9, 1)), "`y` must not be 0 when `offset` is 0"),
+    list(quote(slv(c(0.5, 1e-200, 2), h, 0, 0.9, 1)),
+         paste("`y` must have a square above 0 when `offset` is 0: y^2 underflows to 0 (row 2,",
+               "column 1), so that log(y^2 + offset) is -Inf; set `offset` to a small positive number")),
     list(quote(slv(c(0.5, 1e200, 2), h, 0, 0.9, 1)), "`y` must have a finite square (row 2, column 1)"),
     list(quote(slv(y, h, 0, 0.9, 0)), "`sigma` must be positive and finite"),
     list(quote(slv(y, h, 0, 0.9, -1)), "`sigma` must be positive and finite"),
@@ -980,6 +1001,23 @@ test_that("bad arguments stop with a message naming them, before any draw", {
                "`sigma` must be positive and finite", fixed = TRUE)
   expect_error(native_slv(matrix(0, 3, 1), matrix(0, 3, 1), 0, 0.9, 1, numeric(0), numeric(0), 0),
                "set `offset`", fixed = TRUE)
+})
+
+test_that("sigma is accepted over its documented range; tiny y is said to underflow", {
+  # sigma near 1e-150 with phi = 0.9 puts (1 + phi^2) / sigma^2 above 1e300 in
+  # the precision of the states: finite, and the draw with it.
+  y <- matrix(c(0.5, -1, 2, 0.3, 1, -0.2, 0.7, 1.5, -2, 0.1), 5)
+  for (sigma in c(1e-150, 1.2e-150, 1.35e-150)) {
+    set.seed(5)
+    out <- sample_log_volatility(y, 0 * y, 0, 0.9, sigma)
+    expect_true(all(is.finite(out$h)) && all(is.finite(out$h0)), label = paste("sigma =", sigma))
+    # the states are then their mean, 0, to within a few sigma
+    expect_lt(max(abs(out$h)), 1e-145)
+  }
+  # and with phi = 1 and the tightest h0_var
+  set.seed(5)
+  out <- sample_log_volatility(y, 0 * y, 0, 1, 1e-150, h0_mean = 0, h0_var = 1e-300)
+  expect_true(all(is.finite(out$h)))
 })
 
 test_that("a long update in another R process ends with R's interrupt condition", {

@@ -197,6 +197,7 @@ test_that("rtnormcpp's one-step check and draw matches its checked path, draws a
 test_that("arguments are checked before anything is drawn, with messages naming them", {
   s <- structural_args()
   S2 <- diag(2)
+  overflow <- "`location` must be small enough for a finite draw (the draw overflows)"
   none <- paste("`D`, `lower` and `upper` must admit a point x with lower < D x < upper:",
                 "these constraints admit none (or only within 1e-8 of a bound)")
   expect_refusals(list(
@@ -333,6 +334,38 @@ test_that("arguments are checked before anything is drawn, with messages naming 
             "`precision_diag` and `precision_offdiag` must give a positive definite precision matrix"),
     refusal(rmvnorm1_precision_sampler(c(1, 1), c(1, 1), 1),
             "`precision_diag` and `precision_offdiag` must give a positive definite precision matrix"),
+    # dense and block draws in precision form whose values overflow (a finite
+    # positive definite precision): never a non-finite "draw"
+    refusal(rmvnorm_precision(c(1, 1), diag(c(1e-320, 1))), overflow),
+    refusal(rmvnorm_precision(c(1e300, 1), diag(c(1e-10, 1))), overflow),
+    refusal(rmvnorm_precision(c(1, 2, 3), diag(5e-324, 3)), overflow),
+    refusal(rmvnorm_precision(c(1, 2, 3), diag(5e-324, 3), n = 3), overflow),
+    refusal(rmvnorm_block_precision(c(1, 1), diag(c(1e-320, 1)), NULL), overflow),
+    refusal(rmvnorm_block_precision(c(1, 1e300), c(1, 1e-10), -1e-6), overflow),
+    refusal(rmvnorm1_precision_sampler(c(1, 1), c(1e-320, 1), 0), overflow),
+    # the lower-level functions: undefined non-finite input
+    refusal(cholesky_tridiagonal(c(NaN, 2, 2), -1), "`precision_diag` must not contain NA or NaN"),
+    refusal(cholesky_tridiagonal(c(2, 2, 2), NA), "`precision_offdiag` must not contain NA or NaN"),
+    refusal(cholesky_tridiagonal(c(2, Inf, 2), 1), "`precision_diag` must contain finite numbers only"),
+    refusal(forward_algorithm(c(2, 2), c(Inf, 0), c(1, 1)), "`chol_offdiag` must contain finite numbers only"),
+    refusal(forward_algorithm(c(2, 2), 1, c(1, NaN)), "`rhs` must not contain NA or NaN"),
+    refusal(backward_algorithm(c(-Inf, 2), 1, c(1, 1)), "`chol_diag` must contain finite numbers only"),
+    refusal(qr_sign_cpp(matrix(c(NaN, 1, 2, 3), 2)), "`x` must not contain NA or NaN"),
+    refusal(orthogonal_complement_matrix_QK(matrix(c(NA, 1, 2), 3)), "`x` must not contain NA or NaN"),
+    refusal(symmetrise(matrix(c(NaN, 1, 2, 3), 2)), "`A` must not contain NA or NaN"),
+    refusal(transform_constraint_matrix(diag(2), matrix(c(Inf, 0, 0, 1), 2)),
+            "`L` must contain finite numbers only"),
+    refusal(transform_constraint_offset(diag(2), c(0, NA), c(1, 1)), "`mean` must not contain NA or NaN"),
+    refusal(transform_constraint_offset(diag(2), c(0, 0), c(1, NaN)), "`g` must not contain NA or NaN"),
+    refusal(transform_initial_point(diag(2), c(NaN, 0), c(0, 0)), "`mean` must not contain NA or NaN"),
+    refusal(sample_next(c(NaN, 0), 2L, diag(2), c(1, 1)), "`position` must not contain NA or NaN"),
+    refusal(sample_next(c(0, 0), 2L, diag(c(1, Inf)), c(1, 1)), "`F` must contain finite numbers only"),
+    refusal(get_next_linear_hit_time(c(1, Inf), c(0, 0), diag(2), c(1, 1), -1L),
+            "`velocity` must contain finite numbers only"),
+    refusal(reflect_velocity(c(1, NA), c(1, 0)), "`normal` must not contain NA or NaN"),
+    refusal(verify_constraints(c(0, NaN), diag(2), c(1, 1)), "`x` must not contain NA or NaN"),
+    refusal(univar_rgig_newapproach1(0.5, 0.5, 0.5, NaN), "`alpha` must not contain NA or NaN"),
+    refusal(univar_rgig_newapproach1(0.5, 0.5, Inf, 1), "`omega` must contain finite numbers only"),
     # shrinkage
     refusal(sample_variances_horseshoe(c(1, 2, 3), c(1, 1), 1, c(1, 1, 1), 1),
             "`theta` must have at least length(coefficients) = 3 elements"),
@@ -359,6 +392,29 @@ test_that("arguments are checked before anything is drawn, with messages naming 
     refusal(sample_variances_normal_gamma(1, 1, -1, 1, 1, 1, 1, FALSE, 0), "`zeta` must be positive"),
     refusal(sample_variances_normal_gamma(1, 1, 1, 1, 1, 1, 1, NA, 0),
             "`hyperprior` must be TRUE or FALSE"),
+    # every hyperparameter before the first draw
+    refusal(sample_variances_normal_gamma(c(.5, -1, 2), rep(1, 3), 1, 0.5, c(0.5, Inf), 1, 1, TRUE, 0),
+            "`NG_a_grid` must contain finite numbers only"),
+    refusal(sample_variances_normal_gamma(c(.5, -1, 2), rep(1, 3), 1, 0.5, c(0.5, -1, 2), 1, 1, TRUE, 0),
+            "`NG_a_grid` must be positive"),
+    refusal(sample_variances_normal_gamma(c(.5, -1, 2), rep(1, 3), 1, 0.5, 0, 1, 1, TRUE, 0),
+            "`NG_a_grid` must be positive"),
+    refusal(sample_variances_normal_gamma(c(.5, -1, 2), rep(1, 3), 1, 0.5, numeric(0), 1, 1, TRUE, 0),
+            "`NG_a_grid` must not be empty when `hyperprior` is TRUE"),
+    refusal(sample_variances_normal_gamma(c(.5, -1, 2), rep(1, 3), 1, 0.5, NA, 1, 1, FALSE, 0),
+            "`NG_a_grid` must not contain NA or NaN"),
+    refusal(sample_variances_normal_gamma(c(.5, -1, 2), rep(1, 3), 1, 0.5, 1, 1, Inf, TRUE, 0),
+            "`zeta_prior_scale` must contain finite numbers only"),
+    refusal(sample_variances_normal_gamma(c(.5, -1, 2), rep(1, 3), 1, 0.5, 1, 1, 0, TRUE, 0),
+            "`zeta_prior_scale` must be positive"),
+    refusal(sample_variances_normal_gamma(c(.5, -1, 2), rep(1, 3), 1, 0.5, 1, -1, 1, TRUE, 0),
+            "`zeta_prior_shape` must be positive"),
+    refusal(sample_variances_normal_gamma(c(.5, -1, 2), rep(1, 3), 1, 0.5, 1, NaN, 1, TRUE, 0),
+            "`zeta_prior_shape` must not contain NA or NaN"),
+    refusal(sample_variances_normal_gamma(c(.5, -1, 2), rep(1, 3), 1, 0.5, 1, 1, 1, TRUE, Inf),
+            "`min_share` must be at most 1 (a share of the total)"),
+    refusal(sample_variances_normal_gamma(c(.5, -1, 2), rep(1, 3), 1, Inf, 1, 1, 1, TRUE, 0),
+            "`NG_a` must contain finite numbers only"),
     # structural tools
     refusal(rhaar1(2.5), "`n` must be a whole number"),
     refusal(rhaar1(-1), "`n` must be non-negative"),
@@ -367,8 +423,149 @@ test_that("arguments are checked before anything is drawn, with messages naming 
             "`S` must be a whole number"),
     refusal(rgennorm(1, c(1, 2), s$row_precisions, s$nu, s$restrictions, FALSE), "`B` must be a matrix"),
     refusal(rgennorm(1, s$B, s$row_precisions, s$nu, s$restrictions, NA),
-            "`normalise` must be TRUE or FALSE")
+            "`normalise` must be TRUE or FALSE"),
+    refusal(rgennorm(2, diag(2), array(c(diag(2), 1, 0, 0, Inf), c(2, 2, 2)), 4,
+                     list(diag(2), diag(2)), FALSE),
+            "`row_precisions` must contain finite numbers only"),
+    refusal(rgennorm(1, s$B, s$row_precisions[, , 1:2], s$nu, s$restrictions, FALSE),
+            "`row_precisions` must have N = 3 slices, one per equation"),
+    refusal(rgennorm(1, s$B, s$row_precisions[, 1:2, ], s$nu, s$restrictions, FALSE),
+            "`row_precisions` must be an N x N x N array (one N x N precision per equation)"),
+    refusal(rgennorm(1, diag(2), s$row_precisions, s$nu, s$restrictions, FALSE),
+            "`B` must be an N x N matrix, N = 3 (the order of `row_precisions`)"),
+    refusal(rgennorm(1, s$B, s$row_precisions, 3L, s$restrictions, FALSE),
+            "`nu` must be greater than N = 3 (T = nu - N must be positive)"),
+    refusal(rgennorm(1, s$B, s$row_precisions, s$nu, s$restrictions[1:2], FALSE),
+            "`restrictions` must be a list of N = 3 matrices, one per equation"),
+    refusal(rgennorm(1, s$B, s$row_precisions, s$nu, list(diag(3), diag(2), diag(3)), FALSE),
+            "`restrictions[[2]]` must be a matrix with N = 3 columns and at least one row"),
+    refusal(rgennorm(1, s$B, s$row_precisions, s$nu, list(diag(3), diag(c(1, NA, 1)), diag(3)), FALSE),
+            "`restrictions[[2]]` must not contain NA or NaN"),
+    refusal(rgennorm(1, s$B, replace(s$row_precisions, 19:27, -diag(3)), s$nu, s$restrictions, FALSE),
+            "`row_precisions` and `restrictions` must give a positive definite V Omega V' for equation 3"),
+    # shapes before any work
+    refusal(normalisation_wz2003(array(1, c(1, 1, 1)), diag(3)),
+            "`benchmark` must be an N x N matrix, N = 1 (the order of the slices of `draws`)"),
+    refusal(normalisation_wz2003(array(1, c(2, 3, 1)), diag(2)),
+            "`draws` must be an N x N x S array (square slices)"),
+    refusal(normalisation_wz2003(array(1, c(2, 2, 1)), diag(c(1, NaN))),
+            "`benchmark` must not contain NA or NaN")
   ))
+})
+
+test_that("a refused call leaves no .Random.seed behind in a session that has never drawn", {
+  skip_if_not_installed("callr")
+  lib <- dirname(find.package("Morvantiquelax"))
+  seeds <- callr::r(function(lib) {
+    library(Morvantiquelax, lib.loc = lib)
+    calls <- list(
+      quote(rmvnorm_precision(c(1, 2), diag(3))),
+      quote(rmvnorm_precision(c(1, 2), diag(c(1, -1)))),
+      quote(rmvnorm_precision(c(1, 1), diag(c(1e-320, 1)))),
+      quote(sample_log_volatility(c(1, 2), c(0, 0), 0, 0.9, -1)),
+      quote(rmvnorm_block_precision(c(1, 1), diag(c(1, -1)), NULL)),
+      quote(rmvnorm_block_precision(c(1, 1, 1), diag(2), NULL)),
+      quote(.Call(Morvantiquelax:::`_Morvantiquelax_rgig_n`, NA_integer_, 1, 1, 1)))
+    c(before = exists(".Random.seed", envir = globalenv()), vapply(calls, function(call) {
+      refused <- inherits(tryCatch(eval(call), error = identity), "error")
+      refused && !exists(".Random.seed", envir = globalenv())
+    }, logical(1)))
+  }, args = list(lib = lib), timeout = 60)
+  expect_false(seeds[["before"]])
+  expect_true(all(seeds[-1]), label = paste(which(!seeds[-1]), collapse = ", "))
+  # A call that draws still seeds the generator.
+  seeded <- callr::r(function(lib) {
+    library(Morvantiquelax, lib.loc = lib)
+    rmvnorm_precision(c(1, 2), diag(2))
+    exists(".Random.seed", envir = globalenv())
+  }, args = list(lib = lib), timeout = 60)
+  expect_true(seeded)
+})
+
+test_that("an object whose dimensions do not match its length is refused before it is read", {
+  skip_if_not_installed("callr")
+  lib <- dirname(find.package("Morvantiquelax"))
+  # Made as unserialize makes them: a vector of 4 numbers with the dim
+  # attribute of a 2000 x 2000 matrix (R's own dim<- would refuse it).
+  got <- callr::r(function(lib) {
+    library(Morvantiquelax, lib.loc = lib)
+    damaged <- function(x, dims) {
+      attr(x, "dzm") <- as.integer(dims)
+      text <- rawToChar(serialize(x, NULL, ascii = TRUE))
+      unserialize(charToRaw(sub("dzm", "dim", text, fixed = TRUE)))
+    }
+    m <- damaged(c(2, 0, 0, 2), c(2000, 2000))
+    cube <- damaged(c(2, 0, 0, 2), c(2000, 2000, 1))
+    stopifnot(length(m) == 4L, identical(dim(m), c(2000L, 2000L)))
+    native <- function(name, ...) .Call(get(paste0("_Morvantiquelax_", name), asNamespace("Morvantiquelax")), ...)
+    outcome <- function(expr) tryCatch({ expr; "no error" }, error = conditionMessage)
+    c(dense = outcome(rmvnorm_precision(c(1, 1), m)),
+      block = outcome(rmvnorm_block_precision(c(1, 1), cube, NULL)),
+      qr = outcome(native("qr_sign_cpp", m)),
+      field = outcome(native("rgennorm", 1L, diag(2), array(diag(2), c(2, 2, 2)), 4L,
+                             list(diag(2), m), FALSE)),
+      hmc = outcome(native("symmetrise", m)),
+      gibbs = outcome(rtmvnorm(c(0, 0), damaged(2, c(2, 2)), diag(2), c(-1, -1), c(1, 1),
+                               c(0, 0), 0)))
+  }, args = list(lib = lib), timeout = 60)
+  damaged <- function(name) {
+    paste(name, "must have as many elements as its dimensions give, not dimensions 2000 x 2000",
+          "with 4 elements (a damaged object)")
+  }
+  expect_identical(got[["dense"]], damaged("precision"))
+  expect_identical(got[["block"]], sub("2000 x 2000", "2000 x 2000 x 1", damaged("diagonal_blocks")))
+  expect_identical(got[["qr"]], damaged("x"))
+  expect_identical(got[["field"]], damaged("restrictions"))
+  expect_identical(got[["hmc"]], damaged("A"))
+  expect_identical(got[["gibbs"]], paste("covariance must have as many elements as its dimensions",
+                                         "give, not dimensions 2 x 2 with 1 elements (a damaged object)"))
+})
+
+test_that("sizes too large for one uninterrupted step are refused before any factorisation", {
+  if (nzchar(Sys.getenv("_R_CHECK_PACKAGE_NAME_"))) skip_on_cran()
+  skip_if_not_installed("callr")
+  skip_if(grepl("asan", Sys.getenv("LD_PRELOAD")), "timings under a sanitizer")
+  lib <- dirname(find.package("Morvantiquelax"))
+  # Each call factorised or multiplied for 40 s to minutes, deaf to an
+  # interrupt, before it refused (or did not refuse) the size.
+  got <- callr::r(function(lib) {
+    library(Morvantiquelax, lib.loc = lib)
+    # CPU seconds (the machine may be shared).
+    cpu <- function() sum(proc.time()[c("user.self", "sys.self")])
+    timed <- function(expr) {
+      t0 <- cpu()
+      message <- tryCatch({ expr; "no error" }, error = conditionMessage)
+      list(message = message, seconds = cpu() - t0)
+    }
+    p <- 6700
+    C <- diag(p)
+    out <- list(
+      rtmvnorm = timed(rtmvnorm(numeric(p), C, matrix(1, 1, p), -1, 1, numeric(p), 0)),
+      rtmvnorm_hmc = timed(rtmvnorm_hmc(1, numeric(p), C, numeric(p), matrix(1, 1, p), 1, 0)))
+    rm(C)
+    B <- matrix(1, 5000, 5000)
+    out$normalisation <- timed(normalisation_wz2003(array(1, c(1, 1, 1)), B))
+    rm(B)
+    F <- matrix(1, 6000, 6000)
+    out$transform <- timed(transform_constraint_matrix(F, F))
+    out
+  }, args = list(lib = lib), timeout = 300)
+  limit <- paste("in one call of the linear-algebra libraries, which cannot be interrupted",
+                 "(the limit is 1e+11 operations, about a minute with R's reference BLAS)")
+  expect_identical(got$rtmvnorm$message, paste(
+    "rtmvnorm: covariance (6700 x 6700) is too large: its Cholesky factorisation needs about",
+    "1e+11 floating-point operations and 1.08 GB of memory", limit))
+  expect_identical(got$rtmvnorm_hmc$message, paste(
+    "rtmvnorm_hmc: covariance (6700 x 6700) is too large: its Cholesky factorisation needs about",
+    "1e+11 floating-point operations and 1.08 GB of memory", limit))
+  expect_identical(got$normalisation$message,
+                   "`benchmark` must be an N x N matrix, N = 1 (the order of the slices of `draws`)")
+  expect_identical(got$transform$message, paste(
+    "transform_constraint_matrix: F (6000 x 6000) is too large: the product of F with L needs",
+    "about 4.3e+11 floating-point operations and 864 MB of memory", limit))
+  # (Copying the arguments into the matrices of the routines takes a second
+  # or two of this.)
+  for (name in names(got)) expect_lt(got[[name]]$seconds, 5, label = paste(name, "CPU seconds"))
 })
 
 test_that("chains run in parallel give the same draws with 1 and with 2 workers", {

@@ -29,7 +29,9 @@
 // factorisation or product that runs as one call of LAPACK, BLAS or Eigen
 // cannot be interrupted: one that would need more than 1e11 floating-point
 // operations is refused before any draw, with a message giving its size, work
-// and memory.  An int argument given as a number beyond an R integer is
+// and memory.  (Measured with R's reference BLAS and LAPACK on a 2-core AMD
+// EPYC: MEASURED.)  An R object whose dim attribute does not match its length
+// is refused at the R boundary, naming the parameter, before it is read.  An int argument given as a number beyond an R integer is
 // refused at the R boundary, naming the parameter; an array argument written
 // in place must be an ordinary double R object, not an ALTREP one.
 
@@ -192,7 +194,8 @@ MORVANTIQUELAX_ROUTINE(hmc, validate_dimensions, void, (const Eigen::MatrixXd&, 
 // (A + A') / 2.  No draws, no checks.
 MORVANTIQUELAX_ROUTINE(hmc, symmetrise, Eigen::MatrixXd, (const Eigen::MatrixXd&, A))
 
-// F L: the constraint matrix in whitened coordinates.  No draws.
+// F L: the constraint matrix in whitened coordinates.  No draws.  A product
+// above the limit of 1e11 operations (2 m d^2) is refused before any work.
 MORVANTIQUELAX_ROUTINE(hmc, transform_constraint_matrix, Eigen::MatrixXd,
                        (const Eigen::MatrixXd&, F), (const Eigen::MatrixXd&, L))
 
@@ -294,8 +297,8 @@ MORVANTIQUELAX_ROUTINE(precision, sample_log_volatility, Rcpp::List, (const arma
 // takes entry i modulo each length); with one value each, exactly the draws
 // of n calls of rgig1, the set-up made once.  Every parameter triple is
 // checked before the first draw, with rgig1's messages; also throws "n must
-// be non-negative" and "lambda must have at least one element" (likewise chi,
-// psi) when n > 0.
+// be non-negative", for NA "n must be a non-negative count, not NA", and
+// "lambda must have at least one element" (likewise chi, psi) when n > 0.
 MORVANTIQUELAX_ROUTINE(univariate, rgig_n, arma::vec, (const int, n), (const arma::vec&, lambda),
                        (const arma::vec&, chi), (const arma::vec&, psi))
 
