@@ -1,10 +1,12 @@
 # Exact Hamiltonian Monte Carlo for multivariate normals restricted to
 # F x + g >= 0: the driver, one transition and its pieces, and the transforms
 # into whitened coordinates.  Every function calls the native routine of the
-# same name; the routines check the shapes of their arguments themselves, the
-# functions refuse NA, NaN and infinite numbers (an infinite offset g is a
-# wall that always or never holds, and is accepted).  The
-# driver checks its numbers and its starting point first.
+# same name; the routines check the shapes of their arguments themselves.  The
+# functions refuse NA, NaN and infinite numbers where the routines would carry
+# them into their results; the routines define what an infinite or NaN offset
+# g means (a wall never met, or always held), verify_constraints its answer
+# for a NaN wall value, and reflect_velocity refuses non-finite input itself.
+# The driver checks its numbers and its starting point first.
 
 # The driver: `n` draws as the rows of an n x d matrix, for every n (also
 # n = 1: a count that may be 1 keeps its shape), columns named by names(mean).
@@ -65,18 +67,15 @@ rtmvnorm_hmc <- function(n, mean, covariance, initial, F, g, burnin) {
 
 sample_next <- function(position, dimension, F, g) {
   .check_finite(position = position, F = F)
-  .check_numbers(g, "g")
   .Call(`_Morvantiquelax_sample_next`, position, dimension, F, g)
 }
 
 get_next_linear_hit_time <- function(velocity, position, F, g, cn) {
   .check_finite(velocity = velocity, position = position, F = F)
-  .check_numbers(g, "g")
   .Call(`_Morvantiquelax_get_next_linear_hit_time`, velocity, position, F, g, cn)
 }
 
 reflect_velocity <- function(normal, velocity) {
-  .check_finite(normal = normal, velocity = velocity)
   .Call(`_Morvantiquelax_reflect_velocity`, normal, velocity)
 }
 
@@ -106,7 +105,5 @@ transform_initial_point <- function(L, mean, initial) {
 }
 
 verify_constraints <- function(x, F, g) {
-  .check_finite(x = x, F = F)
-  .check_numbers(g, "g")
   .Call(`_Morvantiquelax_verify_constraints`, x, F, g)
 }

@@ -51,8 +51,11 @@ All three check that the shapes of their arguments agree and stop with a
 message naming the arguments otherwise, such as \samp{dimension must equal
 the length of position.} or \samp{Dimensions of position and columns of F do
 not match.}. \code{sample_next} stops with \samp{Too many loops.} after 501
-failed attempts. The R functions refuse \code{NA}, \code{NaN} and infinite
-numbers, naming the argument (an infinite offset \code{g} is accepted).
+failed attempts. The R functions \code{sample_next} and
+\code{get_next_linear_hit_time} refuse \code{NA}, \code{NaN} and infinite
+numbers in the position, velocity and \code{F}, naming the argument (an
+infinite or \code{NaN} offset \code{g} is accepted: such a wall is never
+met).
 }
 \seealso{\code{\link{rtmvnorm_hmc}}, \code{\link{verify_constraints}}}
 \examples{

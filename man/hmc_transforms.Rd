@@ -59,10 +59,11 @@ single logical.
 \code{validate_dimensions} stops with the messages listed above. The other
 five functions check that the shapes of their arguments agree and stop with a
 message naming the arguments otherwise, such as \samp{Columns of F and
-dimension of L do not match.}. The R functions refuse \code{NA}, \code{NaN}
-and infinite numbers, naming the argument (an infinite offset \code{g} is a
-wall that always or never holds, and is accepted; \code{NA} and \code{NaN}
-in it are refused). \code{transform_constraint_matrix} refuses, before any
+dimension of L do not match.}. The R functions \code{symmetrise} and
+\code{transform_*} refuse \code{NA}, \code{NaN} and infinite numbers, naming
+the argument (an infinite offset \code{g} is a wall that always or never
+holds, and is accepted; \code{NA} and \code{NaN} in it are refused);
+\code{verify_constraints} keeps its answer for \code{NaN} wall values. \code{transform_constraint_matrix} refuses, before any
 work, a product \eqn{F L}{F L} that would need more than \eqn{10^{11}}{1e11}
 floating-point operations (\eqn{2 m d^2}{2 m d^2}), one call of Eigen that R
 cannot interrupt.

@@ -56,7 +56,9 @@ number from 0 to 65535 before drawing, with a message naming \code{n}.
 Each QR decomposition is one call of LAPACK, which R cannot interrupt (the
 normal draws of \code{rhaar1} before it look for interrupts as they go).
 A decomposition that would need more than \eqn{10^{11}}{1e11} floating-point
-operations, about a minute with R's reference BLAS, is refused before
+operations (about a minute of CPU time with R's reference BLAS: 54 to 80 s
+for a Cholesky factorisation of that size on a 2-core AMD EPYC, more in
+elapsed time on a loaded machine), is refused before
 anything is drawn, with a message that gives the size, the work and the
 memory it needs: \code{rhaar1(n)} for \code{n} above 3347 (\code{n = 65535}
 would need 137 GB), \code{qr_sign_cpp} of a square matrix of order above 3347

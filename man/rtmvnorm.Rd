@@ -116,7 +116,9 @@ factorisation of \code{covariance}, the products of \code{initial} with
 \eqn{D'}{D'} and of \eqn{D}{D} with the factor, and, for a start that is not
 strictly inside the constraints, the pseudo-inverse of \eqn{D'}{D'}. A step
 that would need more than \eqn{10^{11}}{1e11} floating-point operations (about a
-minute with R's reference BLAS) is refused before anything is drawn, with a
+minute of CPU time with R's reference BLAS: 54 to 80 s for a Cholesky
+factorisation of that size on a 2-core AMD EPYC, more in elapsed time on a
+loaded machine) is refused before anything is drawn, with a
 message that gives its size, work and memory: a covariance of order above
 6694, a \eqn{D}{D} with \eqn{2 m p^2}{2 m p^2} above the limit (order 3684 for a
 square one), or a pseudo-inverse of about 2550 constraints on 2550

@@ -5,9 +5,12 @@
 // one call of LAPACK, BLAS or Eigen, and R cannot interrupt it: a routine can
 // look for an interrupt only between such calls.  So a step whose single call
 // would run for minutes is refused before anything is drawn.  The limit is
-// 1e11 floating-point operations, about a minute with R's reference BLAS and
-// LAPACK (measured at 1.7 to 3 GFlop/s for QR and Cholesky factorisations on
-// one core) and seconds with an optimised BLAS: a QR decomposition of a
+// 1e11 floating-point operations, about a minute of CPU time with R's
+// reference BLAS and LAPACK (measured at 1.7 to 3 GFlop/s for QR and Cholesky
+// factorisations on one core: on a 2-core AMD EPYC, 54 to 80 s for the
+// lower Cholesky factorisation of the dense Gaussian draw, 35 to 40 s for R's
+// chol(); more in elapsed time on a loaded machine, bench/uninterruptible.R)
+// and seconds with an optimised BLAS: a QR decomposition of a
 // 3347 x 3347 matrix, a Cholesky factorisation of order 6694, a singular value
 // decomposition of about 2550 x 2550.  The help pages of the routines say
 // which of their steps are such calls.

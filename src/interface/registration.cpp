@@ -123,12 +123,12 @@ void require_consistent_dims(SEXP x, const char* name) {
   }
   SEXP dim = Rf_getAttrib(x, R_DimSymbol);
   if (dim == R_NilValue || !Rf_isVector(x)) return;
+  // R keeps dimensions as integers (dim<- coerces them); others are damage.
   double product = 1.0;
-  bool valid = TYPEOF(dim) == INTSXP || TYPEOF(dim) == REALSXP;
+  bool valid = TYPEOF(dim) == INTSXP;
   for (R_xlen_t i = 0, n = valid ? XLENGTH(dim) : 0; i < n; ++i) {
-    const double d = TYPEOF(dim) == INTSXP ? (INTEGER(dim)[i] == NA_INTEGER ? -1.0 : INTEGER(dim)[i])
-                                           : REAL(dim)[i];
-    if (!(d >= 0.0)) valid = false;
+    const int d = INTEGER(dim)[i];
+    if (d == NA_INTEGER || d < 0) valid = false;
     product *= d;
   }
   if (valid && product == static_cast<double>(XLENGTH(x))) return;

@@ -362,8 +362,6 @@ test_that("arguments are checked before anything is drawn, with messages naming 
     refusal(sample_next(c(0, 0), 2L, diag(c(1, Inf)), c(1, 1)), "`F` must contain finite numbers only"),
     refusal(get_next_linear_hit_time(c(1, Inf), c(0, 0), diag(2), c(1, 1), -1L),
             "`velocity` must contain finite numbers only"),
-    refusal(reflect_velocity(c(1, NA), c(1, 0)), "`normal` must not contain NA or NaN"),
-    refusal(verify_constraints(c(0, NaN), diag(2), c(1, 1)), "`x` must not contain NA or NaN"),
     refusal(univar_rgig_newapproach1(0.5, 0.5, 0.5, NaN), "`alpha` must not contain NA or NaN"),
     refusal(univar_rgig_newapproach1(0.5, 0.5, Inf, 1), "`omega` must contain finite numbers only"),
     # shrinkage

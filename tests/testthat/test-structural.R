@@ -230,11 +230,14 @@ test_that("normalisation_wz2003 edge cases: N = 1, zero slices, singular benchma
   draws <- array(c(-1, 0, 0, 1), c(2, 2, 2))
   expect_error(normalisation_wz2003(draws, matrix(c(1, 1, 1, 1), 2)), "inv(): matrix is singular", fixed = TRUE)
   expect_identical(draws, array(c(-1, 0, 0, 1), c(2, 2, 2)))
-  expect_error(normalisation_wz2003(array(1, c(2, 3, 1)), diag(2)), "inv(): given matrix must be square sized",
+  # shapes that do not fit: the routine's messages (its R function names the
+  # argument first, see test-r-functions.R)
+  wz <- native("normalisation_wz2003")
+  expect_error(wz(array(1, c(2, 3, 1)), diag(2)), "inv(): given matrix must be square sized",
                fixed = TRUE)
-  expect_error(normalisation_wz2003(array(diag(2), c(2, 2, 1)), matrix(1, 2, 3)),
+  expect_error(wz(array(diag(2), c(2, 2, 1)), matrix(1, 2, 3)),
                "inv(): given matrix must be square sized", fixed = TRUE)
-  expect_error(normalisation_wz2003(array(diag(2), c(2, 2, 1)), diag(3)),
+  expect_error(wz(array(diag(2), c(2, 2, 1)), diag(3)),
                "subtraction: incompatible matrix dimensions: 2x2 and 3x3", fixed = TRUE)
   # a failure at slice 2 leaves slice 1 normalised and slices 2, 3 untouched
   draws <- array(c(-1, 0, 0, -1, 1, 1, 1, 1, -2, 0, 0, -2), c(2, 2, 3))

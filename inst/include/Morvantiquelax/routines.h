@@ -29,11 +29,14 @@
 // factorisation or product that runs as one call of LAPACK, BLAS or Eigen
 // cannot be interrupted: one that would need more than 1e11 floating-point
 // operations is refused before any draw, with a message giving its size, work
-// and memory.  (Measured with R's reference BLAS and LAPACK on a 2-core AMD
-// EPYC: MEASURED.)  An R object whose dim attribute does not match its length
-// is refused at the R boundary, naming the parameter, before it is read.  An int argument given as a number beyond an R integer is
-// refused at the R boundary, naming the parameter; an array argument written
-// in place must be an ordinary double R object, not an ALTREP one.
+// and memory.  (With R's reference BLAS and LAPACK on a 2-core AMD EPYC, 1e11
+// operations took 54 to 80 s of CPU time in the dense draw's Cholesky
+// factorisation, 35 to 40 s in R's chol(), and minutes of elapsed time on a
+// loaded machine; seconds with an optimised BLAS.)  An int argument given as a
+// number beyond an R integer is refused at the R boundary, naming the
+// parameter, as is an R object whose dim attribute does not match its length,
+// before it is read; an array argument written in place must be an ordinary
+// double R object, not an ALTREP one.
 
 #ifndef MORVANTIQUELAX_ROUTINE
 #error "define MORVANTIQUELAX_ROUTINE(family, name, result, ...) before including this table"
