@@ -92,10 +92,10 @@ inline void store(const four& a, double* x) {
 
 // C = S L'^-1 for the lower triangular L, column after column:
 // C(:, j) = (S(:, j) - sum_{m < j} C(:, m) L(j, m)) / L(j, j).
-// The work of each column is counted by `poll`, which looks for an interrupt
-// between columns (a block of k = 3000 is 1.4e10 multiply-adds).
+// The work of each column is counted by `poll` (when given), which looks for
+// an interrupt between columns (a block of k = 3000 is 1.4e10 multiply-adds).
 void right_solve_transposed(const double* S, const double* L, double* C, std::size_t k,
-                            morvantiquelax::precision_form::interrupt_poller& poll) {
+                            morvantiquelax::precision_form::interrupt_poller* poll = nullptr) {
   for (std::size_t j = 0; j < k; ++j) {
     const double* sj = S + j * k;
     const double* lj = L + j;  // row j of L: L(j, m) = lj[m * k]
@@ -108,7 +108,7 @@ void right_solve_transposed(const double* S, const double* L, double* C, std::si
       store({a.a0 / d, a.a1 / d, a.a2 / d, a.a3 / d}, cj + i);
     }
     for (; i < k; ++i) cj[i] = subtract_products(sj[i], C + i, k, lj, k, j) / d;
-    poll.add(static_cast<double>(k) * j);
+    if (poll != nullptr) poll->add(static_cast<double>(k) * j);
   }
 }
 
@@ -118,10 +118,10 @@ void right_solve_transposed(const double* S, const double* L, double* C, std::si
 // (the quotient as a product with 1 / L(j, j), as LAPACK forms it).
 // Returns 0, or the order of the leading minor that is not positive definite
 // (a pivot that is not above 0, or NaN); L is then incomplete.  The work of
-// each column is counted by `poll`, which looks for an interrupt between
-// columns.
+// each column is counted by `poll` (when given), which looks for an interrupt
+// between columns.
 std::size_t factor_pivot_block(const double* D, const double* C, double* L, std::size_t k,
-                               morvantiquelax::precision_form::interrupt_poller& poll) {
+                               morvantiquelax::precision_form::interrupt_poller* poll = nullptr) {
   // Without C no term of it is read (any valid address serves).
   const std::size_t c_terms = C != nullptr ? k : 0;
   if (C == nullptr) C = D;
@@ -145,7 +145,7 @@ std::size_t factor_pivot_block(const double* D, const double* C, double* L, std:
     lj[j] = d;
     const double inverse = 1.0 / d;
     for (std::size_t r = j + 1; r < k; ++r) lj[r] *= inverse;
-    poll.add(static_cast<double>(k - j) * static_cast<double>(c_terms + j));
+    if (poll != nullptr) poll->add(static_cast<double>(k - j) * static_cast<double>(c_terms + j));
   }
   return 0;
 }
@@ -266,10 +266,10 @@ arma::vec rmvnorm_block_precision(const arma::vec& location, const arma::cube& d
   for (std::size_t t = 0; t < T; ++t) {
     const double* Ct = nullptr;
     if (t > 0) {
-      right_solve_transposed(S + (t - 1) * kk, L + (t - 1) * kk, C, k, poll);
+      right_solve_transposed(S + (t - 1) * kk, L + (t - 1) * kk, C, k, &poll);
       Ct = C;
     }
-    const std::size_t order = factor_pivot_block(D + t * kk, Ct, L + t * kk, k, poll);
+    const std::size_t order = factor_pivot_block(D + t * kk, Ct, L + t * kk, k, &poll);
     if (order > 0) {
       Rcpp::stop("`diagonal_blocks` and `subdiagonal_blocks` must form a positive definite "
                  "precision: the block of period " +
