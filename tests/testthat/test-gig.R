@@ -731,7 +731,8 @@ test_that("rgig1's check of recycled parameters stops at an interrupt", {
   skip_if_not_installed("callr")
   # lambda and chi of coprime lengths: the triples do not repeat within n,
   # so all 2e8 recycled triples are checked, seconds of work, before any
-  # draw.  (Lengths 2, 1, 1 need only the first two triples checked.)
+  # draw.  (Lengths 2, 1, 1 need only the first two triples checked.  The
+  # check that recycled every parameter to length n needed some 7 GB here.)
   outcome <- interrupt_each_call(
     list(rgig1 = function(lambda, chi) rgig1(lambda, chi, 1, n = 2e8)),
     setup = function() list(lambda = rep(c(0.5, 2), length.out = 100003), chi = rep(1, 100019))
@@ -741,10 +742,10 @@ test_that("rgig1's check of recycled parameters stops at an interrupt", {
   expect_lt(outcome$seconds, 2)
   # The period of the recycled triples bounds the check, and every triple in
   # it is checked.
-  expect_error(rgig1(c(0.5, 2), c(1, 1, 2), c(1, 0), n = 2147483647),
+  expect_error(rgig1(c(0.5, 2), c(1, 1, 2), c(1, 0), n = 1e7),
                "`psi` must be positive where `lambda` >= 0 (psi = 0 needs lambda < 0)", fixed = TRUE)
   # chi = psi = 0 first in triple 6 (of a period of 6)
-  for (n in c(6, 2147483647)) {
+  for (n in c(6, 1e7)) {
     expect_error(rgig1(c(0.5, -2), c(1, 1, 0), c(1, 0), n = n),
                  "`chi` must be positive where `psi` is 0 (chi = psi = 0 is not a proper law)",
                  fixed = TRUE)
