@@ -497,7 +497,7 @@ test_that("an object whose dimensions do not match its length is refused before 
     stopifnot(length(m) == 4L, identical(dim(m), c(2000L, 2000L)))
     native <- function(name, ...) .Call(get(paste0("_Morvantiquelax_", name), asNamespace("Morvantiquelax")), ...)
     outcome <- function(expr) tryCatch({ expr; "no error" }, error = conditionMessage)
-    c(dense = outcome(rmvnorm_precision(c(1, 1), m)),
+    c(dense = outcome(rmvnorm_precision(numeric(2000), m)),
       block = outcome(rmvnorm_block_precision(c(1, 1), cube, NULL)),
       qr = outcome(native("qr_sign_cpp", m)),
       field = outcome(native("rgennorm", 1L, diag(2), array(diag(2), c(2, 2, 2)), 4L,
@@ -536,7 +536,8 @@ test_that("sizes too large for one uninterrupted step are refused before any fac
       list(message = message, seconds = cpu() - t0)
     }
     p <- 6700
-    C <- diag(p)
+    C <- matrix(0.5, p, p)  # dense (the reference BLAS skips zeros)
+    diag(C) <- 1
     out <- list(
       rtmvnorm = timed(rtmvnorm(numeric(p), C, matrix(1, 1, p), -1, 1, numeric(p), 0)),
       rtmvnorm_hmc = timed(rtmvnorm_hmc(1, numeric(p), C, numeric(p), matrix(1, 1, p), 1, 0)))
