@@ -1,0 +1,93 @@
+# The routes by which a user installs the package and its dependencies: the
+# README's commands, tools/deps.R (used by the demonstration, the tests and
+# the website) and the vignettes of an installed package.
+
+source_root <- function() {
+  root <- normalizePath(file.path(testthat::test_path(), "..", ".."), mustWork = FALSE)
+  if (file.exists(file.path(root, "DESCRIPTION")) && file.exists(file.path(root, "README.md"))) root else NULL
+}
+
+# The shell lines of the README's section "Installing the package".
+readme_install_lines <- function(root) {
+  readme <- readLines(file.path(root, "README.md"), warn = FALSE)
+  from <- grep("^## Installing the package", readme)
+  block <- readme[from:length(readme)]
+  fences <- grep("^```", block)
+  block[(fences[1] + 1L):(fences[2] - 1L)]
+}
+
+test_that("tools/deps.R appends the output of every install to lib/install-dependencies.log", {
+  root <- source_root()
+  skip_if(is.null(root), "the package sources are not beside the tests")
+  skip_if_not_installed("callr")
+  # Two tiny packages in a local repository, installed one after the other
+  # into a fresh library, as the demonstration and the tests install theirs.
+  work <- tempfile("deps-log")
+  repo <- file.path(work, "repo", "src", "contrib")
+  dir.create(repo, recursive = TRUE)
+  for (p in c("morvtinyone", "morvtinytwo")) {
+    src <- file.path(work, "src", p)
+    dir.create(file.path(src, "R"), recursive = TRUE)
+    writeLines(c(paste("Package:", p), "Version: 0.1", "Title: Tiny", "Description: Tiny.",
+                 "License: GPL-3", "Author: A", "Maintainer: A <a@b.c>"), file.path(src, "DESCRIPTION"))
+    writeLines(sprintf("f <- function() %s", deparse(p)), file.path(src, "R", "f.R"))
+    writeLines("export(f)", file.path(src, "NAMESPACE"))
+    old <- setwd(repo)
+    system2(file.path(R.home("bin"), "R"), c("CMD", "build", shQuote(src)), stdout = FALSE, stderr = FALSE)
+    setwd(old)
+  }
+  tools::write_PACKAGES(repo, type = "source")
+  checkout <- file.path(work, "checkout")
+  dir.create(checkout)
+  library <- file.path(work, "library")
+  dir.create(library)
+  messages <- callr::r(function(deps, checkout, library, repo) {
+    setwd(checkout)
+    .libPaths(c(library, .libPaths()))
+    options(repos = c(CRAN = paste0("file://", repo)))
+    source(deps)
+    out <- character()
+    withCallingHandlers({
+      install_missing("morvtinyone")
+      install_missing("morvtinytwo")
+      install_missing("morvtinyone")  # present: no install, nothing logged
+    }, message = function(m) {
+      out <<- c(out, conditionMessage(m))
+      invokeRestart("muffleMessage")
+    })
+    out
+  }, args = list(deps = file.path(root, "tools", "deps.R"), checkout = checkout,
+                 library = library, repo = file.path(work, "repo")))
+  expect_true(all(file.exists(file.path(library, c("morvtinyone", "morvtinytwo"), "DESCRIPTION"))))
+  log <- readLines(file.path(checkout, "lib", "install-dependencies.log"))
+  headers <- grep("^==== install.packages", log, value = TRUE)
+  expect_identical(headers, c("==== install.packages morvtinyone ", "==== install.packages morvtinytwo "))
+  # Each install's own output follows its header.
+  second <- grep("morvtinytwo", log)[1]
+  expect_true(any(grepl("DONE \\(morvtinyone\\)", log[seq_len(second - 1L)])))
+  expect_true(any(grepl("DONE \\(morvtinytwo\\)", log[second:length(log)])))
+  expect_length(grep("^Installing 1 package", messages), 2L)
+})
+
+test_that("the README's install line installs only the packages that are missing", {
+  root <- source_root()
+  skip_if(is.null(root), "the package sources are not beside the tests")
+  skip_if_not_installed("callr")
+  lines <- readme_install_lines(root)
+  line <- grep("install.packages", lines, value = TRUE)
+  expect_length(line, 1L)
+  expr <- sub("^Rscript -e '(.*)'$", "\\1", line)
+  expect_false(identical(expr, line))
+  # Run it with install.packages replaced by a recorder, once with every
+  # package present and once with one of them "missing".
+  asked <- callr::r(function(expr) {
+    calls <- list()
+    install.packages <- function(pkgs, ...) calls[[length(calls) + 1L]] <<- pkgs
+    eval(parse(text = expr))
+    real <- installed.packages
+    installed.packages <- function(...) real(...)[rownames(real(...)) != "GIGrvg", , drop = FALSE]
+    eval(parse(text = expr))
+    calls
+  }, args = list(expr = expr))
+  expect_identical(asked, list("GIGrvg"))
+})
