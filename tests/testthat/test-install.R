@@ -91,3 +91,65 @@ test_that("the README's install line installs only the packages that are missing
   }, args = list(expr = expr))
   expect_identical(asked, list("GIGrvg"))
 })
+
+# ---- C++ clients ----------------------------------------------------------------
+
+# The code of a fenced chunk ```{.cpp file="<name>"} of a vignette.
+vignette_chunk <- function(root, vignette, file) {
+  lines <- readLines(file.path(root, "vignettes", vignette), warn = FALSE)
+  from <- grep(sprintf("^```\\{\\.[a-z]+ file=\"%s\"\\}", file), lines, fixed = FALSE)
+  stopifnot(length(from) == 1L)
+  to <- from + which(lines[(from + 1L):length(lines)] == "```")[1]
+  lines[(from + 1L):(to - 1L)]
+}
+
+compiler_flags <- function() {
+  includes <- c(system.file("include", package = "Morvantiquelax"),
+                system.file("include", package = "Rcpp"),
+                system.file("include", package = "RcppArmadillo"), R.home("include"))
+  paste0("-I", shQuote(includes))
+}
+
+test_that("a client compiled without C++17 stops at the first include with one error naming CXX_STD", {
+  skip_on_os("windows")
+  cxx <- trimws(system2(file.path(R.home("bin"), "R"), c("CMD", "config", "CXX"), stdout = TRUE))
+  skip_if(!nzchar(cxx), "no C++ compiler configured")
+  file <- tempfile("client", fileext = ".cpp")
+  writeLines(c("#include <Morvantiquelax/univariate.h>",
+               "double draw() { return Morvantiquelax::rgig1(0.5, 1.0, 1.0); }"), file)
+  out <- suppressWarnings(system2(strsplit(cxx, " ")[[1]][1],
+                                  c("-std=c++14", "-fsyntax-only", compiler_flags(), shQuote(file)),
+                                  stdout = TRUE, stderr = TRUE))
+  expect_false(is.null(attr(out, "status")))
+  errors <- grep("error: ", out, value = TRUE)  # the compiler's diagnostics, not its source echo
+  expect_length(grep("error: #error", errors), 1L)
+  expect_match(grep("error: #error", errors, value = TRUE), "add the line CXX_STD = CXX17 to src/Makevars", fixed = TRUE)
+  # Nothing from inside the headers: the #error and the stop right after it.
+  expect_lte(length(errors), 2L)
+  expect_false(any(grepl("is_same_v|is not a member", out)))
+  # With C++17 the same file compiles.
+  out17 <- suppressWarnings(system2(strsplit(cxx, " ")[[1]][1],
+                                    c("-std=c++17", "-fsyntax-only", compiler_flags(), shQuote(file)),
+                                    stdout = TRUE, stderr = TRUE))
+  expect_null(attr(out17, "status"), label = paste(out17, collapse = "\n"))
+})
+
+test_that("the cpp-api vignette's Rcpp::sourceCpp() example compiles and draws what the R function draws", {
+  root <- source_root()
+  skip_if(is.null(root), "the package sources are not beside the tests")
+  skip_if_not_installed("callr")
+  code <- vignette_chunk(root, "cpp-api.Rmd", "gig_sum.cpp")
+  expect_true(any(grepl("// [[Rcpp::depends(Morvantiquelax, RcppArmadillo)]]", code, fixed = TRUE)))
+  file <- file.path(tempfile("sourcecpp"), "gig_sum.cpp")
+  dir.create(dirname(file))
+  writeLines(code, file)
+  got <- callr::r(function(file) {
+    Rcpp::sourceCpp(file, cacheDir = file.path(dirname(file), "cache"))
+    set.seed(1)
+    a <- gig_sum(5, 0.5, 1, 1)
+    set.seed(1)
+    b <- sum(Morvantiquelax::rgig1(0.5, 1, 1, n = 5))
+    c(a, b)
+  }, args = list(file = file))
+  expect_identical(got[1], got[2])
+})
