@@ -601,6 +601,48 @@ test_that("dgig agrees with GIGrvg's density, the gamma and inverse-gamma laws, 
   expect_identical(dgig(c(-1, 0), 1, 1, 1, log = TRUE), c(-Inf, -Inf))
 })
 
+test_that("dgig is accurate to 1e-10 within 10 sd of the mode for omega up to 1e30 and alpha far from 1", {
+  skip_if_not_installed("Rmpfr")
+  # The log density at the exact doubles x, chi and psi, in 320-bit
+  # arithmetic: K_nu(omega) = sqrt(pi / (2 omega)) exp(-omega) S(omega), S
+  # its asymptotic series (terms below 1e-40 for omega >= 100 and these nu).
+  ref_log_dgig <- function(x, lambda, chi, psi, bits = 320) {
+    X <- Rmpfr::mpfr(x, bits)
+    C <- Rmpfr::mpfr(chi, bits)
+    P <- Rmpfr::mpfr(psi, bits)
+    nu <- abs(lambda)
+    W <- sqrt(C * P)
+    term <- Rmpfr::mpfr(1, bits)
+    S <- term
+    k <- 0
+    repeat {
+      k <- k + 1
+      term <- term * (4 * nu^2 - (2 * k - 1)^2) / (k * 8 * W)
+      if (abs(Rmpfr::asNumeric(term)) < 1e-40) break
+      S <- S + term
+    }
+    Rmpfr::asNumeric(lambda / 2 * log(P / C) - log(Rmpfr::mpfr(2, bits)) -
+                       0.5 * log(Rmpfr::Const("pi", bits) / (2 * W)) - log(S) +
+                       (lambda - 1) * log(X) - ((C / X + P * X) / 2 - W))
+  }
+  # The audit's case: 3 sd from the mode at omega = 1e30, alpha = 1e5.
+  expect_lte(abs(dgig(100000.00000000031, 0.5, 1e35, 1e25, log = TRUE) -
+                   ref_log_dgig(100000.00000000031, 0.5, 1e35, 1e25)), 1e-10)
+  expect_lt(abs(dgig(100000.00000000031, 0.5, 1e35, 1e25, log = TRUE) - 17.249425), 1e-5)
+  grid <- expand.grid(omega = c(1e2, 1e4, 1e8, 1e15, 1e20, 1e30),
+                      alpha = c(1e-150, 1e-20, 1e-5, 1, 1e5, 1e20, 1e150), lambda = c(0.5, -2.5, 3))
+  err <- vapply(seq_len(nrow(grid)), function(i) {
+    g <- grid[i, ]
+    chi <- g$omega * g$alpha
+    psi <- g$omega / g$alpha
+    mode <- ((g$lambda - 1) + sqrt((g$lambda - 1)^2 + g$omega^2)) / psi
+    x <- mode * exp((-10:10) / sqrt(g$omega))  # log X has sd about 1 / sqrt(omega)
+    # |log f - log f_ref| is the relative error of the density
+    max(abs(dgig(x, g$lambda, chi, psi, log = TRUE) - ref_log_dgig(x, g$lambda, chi, psi)))
+  }, 0)
+  expect_lte(max(err), 1e-10, label = paste(format(grid[which.max(err), ]), collapse = " "))
+})
+
 # ---- rig2 ----------------------------------------------------------------------
 
 test_that("rig2 divides the numerator by one chi-square fill", {

@@ -153,3 +153,43 @@ test_that("the cpp-api vignette's Rcpp::sourceCpp() example compiles and draws w
   }, args = list(file = file))
   expect_identical(got[1], got[2])
 })
+
+# ---- vignettes ---------------------------------------------------------------------
+
+test_that("the built vignettes in inst/doc are those of vignettes/ (rebuilt by tools/vignettes.R)", {
+  root <- source_root()
+  skip_if(is.null(root), "the package sources are not beside the tests")
+  sources <- list.files(file.path(root, "vignettes"), pattern = "\\.Rmd$")
+  expect_gt(length(sources), 0L)
+  index <- readRDS(file.path(root, "build", "vignette.rds"))
+  expect_setequal(index$File, sources)
+  for (v in sources) {
+    built <- file.path(root, "inst", "doc", v)
+    expect_true(file.exists(sub("\\.Rmd$", ".html", built)), label = paste("inst/doc has the HTML of", v))
+    expect_identical(readLines(built, warn = FALSE),
+                     readLines(file.path(root, "vignettes", v), warn = FALSE),
+                     label = paste0("inst/doc/", v, " (run Rscript tools/vignettes.R after editing a vignette)"))
+  }
+})
+
+test_that("the README's install route gives a library where vignette() finds every vignette", {
+  root <- source_root()
+  skip_if(is.null(root), "the package sources are not beside the tests")
+  lines <- readme_install_lines(root)
+  expect_true("R CMD INSTALL ." %in% lines)
+  # `R CMD INSTALL .` into a fresh library (the objects built in src/ by the
+  # test runner are reused: seconds).
+  library <- tempfile("fresh-library")
+  dir.create(library)
+  log <- tempfile("install", fileext = ".log")
+  status <- withr::with_dir(root, system2(file.path(R.home("bin"), "R"),
+                                          c("CMD", "INSTALL", "--no-test-load", "-l", shQuote(library), "."),
+                                          stdout = log, stderr = log))
+  expect_identical(status, 0L, label = paste(readLines(log), collapse = "\n"))
+  found <- utils::vignette(package = "Morvantiquelax", lib.loc = library)$results
+  expected <- sub("\\.Rmd$", "", list.files(file.path(root, "vignettes"), pattern = "\\.Rmd$"))
+  expect_setequal(found[, "Item"], expected)
+  for (v in expected) {
+    expect_true(file.exists(file.path(library, "Morvantiquelax", "doc", paste0(v, ".html"))))
+  }
+})
