@@ -33,8 +33,10 @@ rgig1 <- function(lambda, chi, psi, n = 1) {
   out <- .Call(`_Morvantiquelax_rgig_n_checked`, n, lambda, chi, psi)
   if (!is.null(out)) return(out)
   if (length(n) > 1L) n <- length(n)  # as rnorm
-  .check_count(n, "n")
-  .check_gig(lambda, chi, psi, n)
+  .with_argument_order({
+    .check_count(n, "n")
+    .check_gig(lambda, chi, psi, n)
+  }, "lambda, chi, psi, n")
   .Call(`_Morvantiquelax_rgig_n_vector`, as.integer(n), lambda, chi, psi)
 }
 
@@ -211,8 +213,18 @@ dgig <- function(x, lambda, chi, psi, log = FALSE) {
 }
 
 rig2 <- function(n, numerator, df) {
-  .check_count(n, "n")
-  .check_numbers(numerator, "numerator", len = 1L, finite = TRUE, lower = 0)
-  .check_numbers(df, "df", len = 1L, finite = TRUE, lower = 0, strict = TRUE)
-  .Call(`_Morvantiquelax_rig2_vector`, n, numerator, df)
+  .with_argument_order({
+    .check_count(n, "n")
+    .check_numbers(numerator, "numerator", min_len = 1L, finite = TRUE, lower = 0)
+    .check_numbers(df, "df", min_len = 1L, finite = TRUE, lower = 0, strict = TRUE)
+  }, "n, numerator, df")
+  if (length(numerator) == 1L && length(df) == 1L) {
+    return(.Call(`_Morvantiquelax_rig2_vector`, n, numerator, df))
+  }
+  # Vectors recycled to n: draw i is rig2(1, numerator[i], df[i]), in order.
+  numerator <- rep_len(as.double(numerator), n)
+  df <- rep_len(as.double(df), n)
+  out <- numeric(n)
+  for (i in seq_len(n)) out[i] <- .Call(`_Morvantiquelax_rig2_vector`, 1L, numerator[i], df[i])
+  out
 }

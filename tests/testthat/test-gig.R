@@ -491,7 +491,7 @@ test_that("a grid of extreme parameters gives finite positive draws or a named e
   draws <- unlist(Filter(is.numeric, out))
   expect_true(all(is.finite(draws) & draws > 0))
   messages <- unique(unlist(Filter(is.character, out)))
-  expect_setequal(sub(":.*", "", messages),
+  expect_setequal(sub("; the arguments are \\(lambda, chi, psi, n\\)$", "", sub(":.*", "", messages)),
                   c("`psi` must be positive where `lambda` >= 0 (psi = 0 needs lambda < 0)",
                     "`chi` must be positive where `psi` is 0 (chi = psi = 0 is not a proper law)",
                     "psi is too small for lambda and chi", "chi is too small for lambda and psi",
@@ -730,8 +730,8 @@ test_that("rig2 with n = 0 draws one uniform; with df <= 0 none", {
 test_that("rig2 rejects a negative or missing count before drawing", {
   set.seed(35)
   before <- stream_state()
-  expect_error(rig2(-1, 1, 3), "^`n` must be non-negative$")
-  expect_error(rig2(NA_integer_, 1, 3), "^`n` must not contain NA or NaN$")
+  expect_error(rig2(-1, 1, 3), "^`n` must be non-negative; the arguments are \\(n, numerator, df\\)$")
+  expect_error(rig2(NA_integer_, 1, 3), "^`n` must not contain NA or NaN; the arguments are \\(n, numerator, df\\)$")
   expect_error(native("rig2")(-1, 1, 3), "^n must be non-negative$")
   expect_error(native("rig2")(NA_integer_, 1, 3), "^n must be a non-negative count, not NA$")
   expect_identical(stream_state(), before)
@@ -764,4 +764,31 @@ test_that("rig2 stops at an interrupt from its first moment", {
   expect_true(outcome$running)
   expect_true(outcome$interrupted, label = paste("interrupted; child", outcome$child))
   expect_lt(outcome$seconds, 2)
+})
+
+test_that("rig2 recycles vector numerator and df to n: draw i is rig2(1, numerator[i], df[i])", {
+  set.seed(81)
+  got <- rig2(5, c(1, 10), c(3, 4, 5, 6, 7))
+  set.seed(81)
+  want <- c(rig2(1, 1, 3), rig2(1, 10, 4), rig2(1, 1, 5), rig2(1, 10, 6), rig2(1, 1, 7))
+  expect_identical(got, want)
+  # One uniform per draw.
+  set.seed(82)
+  rig2(4, c(1, 2), 3)
+  after <- runif(1)
+  set.seed(82)
+  expect_identical(runif(5)[5], after)
+  # The law: numerator / chi-square(df) for each (numerator, df).
+  set.seed(83)
+  x <- rig2(20000, c(2, 5), c(3, 10))
+  expect_gt(ks.test(x[c(TRUE, FALSE)], function(q) pchisq(2 / q, 3, lower.tail = FALSE))$p.value, 1e-3)
+  expect_gt(ks.test(x[c(FALSE, TRUE)], function(q) pchisq(5 / q, 10, lower.tail = FALSE))$p.value, 1e-3)
+  expect_error(rig2(3, c(1, -1), 2),
+               "`numerator` must be non-negative; the arguments are (n, numerator, df)", fixed = TRUE)
+})
+
+test_that("rgig1's refusals end with the order of its arguments", {
+  expect_error(rgig1(1, 1, 1, n = 2.5),
+               "^`n` must be a whole number; the arguments are \\(lambda, chi, psi, n\\)$")
+  expect_error(rgig1(1, -1, 1), "^`chi` must be non-negative; the arguments are \\(lambda, chi, psi, n\\)$")
 })
