@@ -421,8 +421,8 @@ titles <- c("Petrol price", "Kilometres driven", "Drivers killed")
 for (v in 1:3) {
   qs <- lapply(fits, function(f) apply(f$irf[v, , ], 1, quantiles))
   plot(NULL, xlim = c(-0.5, 24.5), ylim = range(unlist(qs)),
-       xlab = "months after the shock", ylab = "% response",
-       main = paste(titles[v], "after a 1% petrol-price shock"))
+       xlab = "months after the shock (median: point; 90% interval: bar)", ylab = "% response")
+  title(paste(titles[v], "after a 1% petrol-price shock"), line = 1.9)
   abline(h = 0, col = "grey60")
   for (pr in names(fits)) {   # the intervals first, then the medians on top of all of them
     x <- 0:24 + dodge[[pr]]
@@ -434,10 +434,10 @@ for (v in 1:3) {
     lines(x, qs[[pr]][2, ], col = prior_col[[pr]], lwd = 1.2)
     points(x, qs[[pr]][2, ], pch = 21, bg = "white", col = prior_col[[pr]], cex = 0.85, lwd = 1.5)
   }
-  # the bars as points along them, for the legend's placement
-  along <- function(q) c(vapply(0:10 / 10, function(f) q[1, ] + f * (q[3, ] - q[1, ]), numeric(25)))
-  key(rep(0:24, 22), unlist(lapply(qs, along)), legend = paste(names(fits), "prior"), col = prior_col, lwd = 3.5, pch = 21,
-      pt.bg = "white", pt.lwd = 1.5, title = "median (point), 90% interval (bar)")
+  # The bars fill the panel: the legend goes above it, under the title.
+  legend(mean(par("usr")[1:2]), par("usr")[4], xjust = 0.5, yjust = 0, horiz = TRUE, xpd = NA,
+         bty = "n", cex = 0.9, legend = paste(names(fits), "prior"), col = prior_col, lwd = 3.5,
+         pch = 21, pt.bg = "white", pt.lwd = 1.5)
 }
 
 tq <- apply(tau_draws, 2, quantiles)

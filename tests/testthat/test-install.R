@@ -94,12 +94,14 @@ test_that("the README's install line installs only the packages that are missing
 
 # ---- C++ clients ----------------------------------------------------------------
 
-# The code of a fenced chunk ```{.cpp file="<name>"} of a vignette.
-vignette_chunk <- function(root, vignette, file) {
+# The code of the fenced chunk of a vignette that contains `line`.
+vignette_chunk <- function(root, vignette, line) {
   lines <- readLines(file.path(root, "vignettes", vignette), warn = FALSE)
-  from <- grep(sprintf("^```\\{\\.[a-z]+ file=\"%s\"\\}", file), lines, fixed = FALSE)
-  stopifnot(length(from) == 1L)
-  to <- from + which(lines[(from + 1L):length(lines)] == "```")[1]
+  fences <- grep("^```", lines)
+  at <- which(lines == line)
+  stopifnot(length(at) == 1L)
+  from <- max(fences[fences < at])
+  to <- min(fences[fences > at])
   lines[(from + 1L):(to - 1L)]
 }
 
@@ -138,8 +140,8 @@ test_that("the cpp-api vignette's Rcpp::sourceCpp() example compiles and draws w
   root <- source_root()
   skip_if(is.null(root), "the package sources are not beside the tests")
   skip_if_not_installed("callr")
-  code <- vignette_chunk(root, "cpp-api.Rmd", "gig_sum.cpp")
-  expect_true(any(grepl("// [[Rcpp::depends(Morvantiquelax, RcppArmadillo)]]", code, fixed = TRUE)))
+  code <- vignette_chunk(root, "cpp-api.Rmd", "// [[Rcpp::depends(Morvantiquelax, RcppArmadillo)]]")
+  expect_true(any(grepl("Rcpp::export", code, fixed = TRUE)))
   file <- file.path(tempfile("sourcecpp"), "gig_sum.cpp")
   dir.create(dirname(file))
   writeLines(code, file)
@@ -192,4 +194,26 @@ test_that("the README's install route gives a library where vignette() finds eve
   for (v in expected) {
     expect_true(file.exists(file.path(library, "Morvantiquelax", "doc", paste0(v, ".html"))))
   }
+})
+
+# ---- the fuzzer's summary ------------------------------------------------------------
+
+test_that("the fuzzer's summary counts refusals apart from crashes, hangs and unexpected messages", {
+  root <- source_root()
+  skip_if(is.null(root) || !file.exists(file.path(root, "tools", "fuzz.R")), "the package sources are not beside the tests")
+  skip_if_not_installed("processx")
+  lib <- dirname(find.package("Morvantiquelax"))
+  out <- suppressWarnings(system2(file.path(R.home("bin"), "Rscript"),
+                                  c(shQuote(file.path(root, "tools", "fuzz.R")), "--calls=60", "--seed=7",
+                                    paste0("--lib=", shQuote(lib)), "--skip-known"),
+                                  stdout = TRUE, stderr = TRUE))
+  expect_null(attr(out, "status"), label = paste(out, collapse = "\n"))
+  summary <- out[grep("^fuzz: 60 calls", out):length(out)]
+  expect_match(summary[2], "^  expected: [0-9]+ ok, [0-9]+ refused with a message, [0-9]+ long calls stopped by SIGINT$")
+  expect_match(summary[3], paste0("^  failures: 0 crashes, 0 sanitizer reports, 0 hangs \\(0 past the time limit, ",
+                                  "0 ignoring SIGINT\\), 0 unexpected messages$"))
+  expect_false(any(grepl("errors", out)))
+  counts <- as.numeric(regmatches(summary[2], gregexpr("[0-9]+", summary[2]))[[1]])
+  expect_identical(sum(counts), 60)
+  expect_gt(counts[2], 0)  # some hostile calls are refused
 })
