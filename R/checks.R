@@ -121,3 +121,14 @@
     assign(".Random.seed", state, envir = globalenv())
   }
 }
+
+# Evaluates the argument checks `expr` of a function whose argument order a
+# user may mistake for a peer's (rgig1(n, ...) as in rgig, rtnormcpp(n, ...)
+# as in rnorm): a refusal names the argument and then the order, e.g.
+# "`sd` must be a positive finite number; the arguments are (mean, sd, lower,
+# upper, n)".
+.with_argument_order <- function(expr, order) {
+  tryCatch(expr, error = function(e) {
+    stop(sprintf("%s; the arguments are (%s)", conditionMessage(e), order), call. = FALSE)
+  })
+}

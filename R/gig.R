@@ -59,8 +59,10 @@ rgig1 <- function(lambda, chi, psi, n = 1) {
   out <- .Call(`_Morvantiquelax_rgig_n_checked`, n, lambda, chi, psi)
   if (!is.null(out)) return(out)
   if (length(n) > 1L) n <- length(n)  # as rnorm
-  .check_count(n, "n")
-  .check_gig(lambda, chi, psi, n)
+  .with_argument_order({
+    .check_count(n, "n")
+    .check_gig(lambda, chi, psi, n)
+  }, "lambda, chi, psi, n")
   .Call(`_Morvantiquelax_rgig_n_vector`, as.integer(n), lambda, chi, psi)
 }
 
@@ -151,7 +153,6 @@ dgig <- function(x, lambda, chi, psi, log = FALSE) {
   }
   nu <- abs(lambda)
   omega <- sqrt(chi) * sqrt(psi)
-  log_alpha <- 0.5 * (log(chi) - log(psi))
   tq <- .gig_mode(nu, omega)
   t <- tq[["t"]]
   q <- tq[["q"]]
@@ -165,16 +166,91 @@ dgig <- function(x, lambda, chi, psi, log = FALSE) {
   }
   if (!is.finite(log_I)) log_I <- .gig_log_integral(nu, omega, t, q)
   # u = log(X / alpha) for lambda >= 0; the law of 1 / Y mirrors it.
-  ratio <- xp / exp(log_alpha)
-  lx <- ifelse(is.finite(ratio) & ratio > 0, log(ratio), log(xp) - log_alpha)
+  lx <- .gig_log_ratio(xp, chi, psi)
   u <- if (lambda >= 0) lx else -lx
   out[pos] <- .gig_g(u - t, nu, omega, t, q) - log(xp) - log_I
   out
 }
 
+# log(x / alpha), alpha = sqrt(chi / psi), accurate to a few units in the
+# last place of the result even where x / alpha is within rounding of 1.  The
+# density near its mode changes by O(1) over log(x / alpha) ~ 1 / sqrt(omega)
+# (1e-15 at omega = 1e30), so a rounding error of x / alpha (or of alpha formed
+# as exp(log alpha), some |log alpha| units in the last place) would move the
+# log density by up to O(1).  Where x^2 psi / chi lies within a factor 2^4 of
+# 1, d = x^2 psi / chi - 1 is formed in double-double arithmetic from the
+# exact doubles x, psi and chi (Dekker's products on their mantissas) and
+# log(x / alpha) = log1p(d) / 2; elsewhere from sqrt(chi) and sqrt(psi), or
+# from logarithms where the ratio over- or underflows.
+.gig_log_ratio <- function(x, chi, psi) {
+  ratio <- (x / sqrt(chi)) * sqrt(psi)
+  out <- ifelse(is.finite(ratio) & ratio > 0, log(ratio), log(x) - 0.5 * (log(chi) - log(psi)))
+  fx <- .frexp(x)
+  fc <- .frexp(chi)
+  fp <- .frexp(psi)
+  e <- 2 * fx$e + fp$e - fc$e  # x^2 psi / chi = mx^2 mpsi / mchi * 2^e
+  near <- abs(e) <= 4
+  if (any(near)) {
+    mx <- fx$m[near]
+    sq <- .two_prod(mx, mx)                   # mx^2 = sq$hi + sq$lo exactly
+    p <- .two_prod(sq$hi, fp$m)               # (mx^2) mpsi, to about 2^-106
+    p_lo <- p$lo + sq$lo * fp$m
+    scale <- 2^e[near]
+    s <- .two_sum(p$hi * scale, -fc$m)        # exact
+    d <- (s$hi + (s$lo + p_lo * scale)) / fc$m
+    out[near] <- 0.5 * log1p(d)
+  }
+  out
+}
+
+# x = m 2^e with 0.5 <= m < 1 (x > 0 finite, possibly subnormal), exactly.
+.frexp <- function(x) {
+  e <- floor(log2(x)) + 1
+  h <- e %/% 2
+  m <- x * 2^(-h) * 2^(h - e)
+  hi <- m >= 1
+  m[hi] <- m[hi] / 2
+  e[hi] <- e[hi] + 1
+  lo <- m < 0.5
+  m[lo] <- m[lo] * 2
+  e[lo] <- e[lo] - 1
+  list(m = m, e = e)
+}
+
+# a * b = hi + lo exactly (Dekker; |a|, |b| < 2^995).
+.two_prod <- function(a, b) {
+  split <- function(v) {
+    c <- 134217729 * v  # 2^27 + 1
+    hi <- c - (c - v)
+    list(hi = hi, lo = v - hi)
+  }
+  sa <- split(a)
+  sb <- split(b)
+  hi <- a * b
+  lo <- ((sa$hi * sb$hi - hi) + sa$hi * sb$lo + sa$lo * sb$hi) + sa$lo * sb$lo
+  list(hi = hi, lo = lo)
+}
+
+# a + b = hi + lo exactly (Knuth).
+.two_sum <- function(a, b) {
+  hi <- a + b
+  bb <- hi - a
+  list(hi = hi, lo = (a - (hi - bb)) + (b - bb))
+}
+
 rig2 <- function(n, numerator, df) {
-  .check_count(n, "n")
-  .check_numbers(numerator, "numerator", len = 1L, finite = TRUE, lower = 0)
-  .check_numbers(df, "df", len = 1L, finite = TRUE, lower = 0, strict = TRUE)
-  .Call(`_Morvantiquelax_rig2_vector`, n, numerator, df)
+  .with_argument_order({
+    .check_count(n, "n")
+    .check_numbers(numerator, "numerator", min_len = 1L, finite = TRUE, lower = 0)
+    .check_numbers(df, "df", min_len = 1L, finite = TRUE, lower = 0, strict = TRUE)
+  }, "n, numerator, df")
+  if (length(numerator) == 1L && length(df) == 1L) {
+    return(.Call(`_Morvantiquelax_rig2_vector`, n, numerator, df))
+  }
+  # Vectors recycled to n: draw i is rig2(1, numerator[i], df[i]), in order.
+  numerator <- rep_len(as.double(numerator), n)
+  df <- rep_len(as.double(df), n)
+  out <- numeric(n)
+  for (i in seq_len(n)) out[i] <- .Call(`_Morvantiquelax_rig2_vector`, 1L, numerator[i], df[i])
+  out
 }

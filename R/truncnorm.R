@@ -55,21 +55,41 @@ exp_rej <- function(a, b) {
 }
 
 # The draws come back as a plain vector.  `mean`, `sd`, `lower` and `upper`
-# are recycled to the longest of them: each has length 1 or that length.
-rtnormcpp <- function(mean, sd, lower, upper) {
-  # Plain double arguments with one `sd` that pass every check below (the
-  # common call, in a sampler or for many draws) are checked and drawn in one
-  # native step; for any other arguments that step returns NULL without
-  # drawing.
-  draws <- .Call(`_Morvantiquelax_rtnormcpp_checked`, mean, sd, lower, upper)
-  if (is.null(draws)) draws <- .rtnormcpp_checked_in_r(mean, sd, lower, upper)
-  draws
+# are recycled to the longest of them, or to `n` when it is given: each has
+# length 1 or that length.
+rtnormcpp <- function(mean, sd, lower, upper, n = max(length(mean), length(sd), length(lower), length(upper))) {
+  if (missing(n)) {
+    # Plain double arguments with one `sd` that pass every check below (the
+    # common call, in a sampler or for many draws) are checked and drawn in
+    # one native step; for any other arguments that step returns NULL
+    # without drawing.
+    draws <- .Call(`_Morvantiquelax_rtnormcpp_checked`, mean, sd, lower, upper)
+    if (is.null(draws)) draws <- .rtnormcpp_checked_in_r(mean, sd, lower, upper)
+    return(draws)
+  }
+  .with_argument_order({
+    .check_count(n, "n")
+    for (a in list(list(mean, "mean"), list(sd, "sd"), list(lower, "lower"), list(upper, "upper"))) {
+      if ((is.numeric(a[[1]]) || is.logical(a[[1]])) && !(length(a[[1]]) %in% c(1, n))) {
+        .arg_error(a[[2]], sprintf("have length 1 or `n` (%.0f)", n))
+      }
+    }
+  }, .rtnormcpp_order)
+  if (n == 0) {  # no draw, the arguments checked all the same
+    .with_argument_order(.check_tnorm_args(mean, sd, lower, upper, recycle = "draws"),
+                         .rtnormcpp_order)
+    return(numeric(0))
+  }
+  if (length(mean) != n) mean <- rep_len(as.double(mean), n)
+  .rtnormcpp_checked_in_r(mean, sd, lower, upper)
 }
+.rtnormcpp_order <- "mean, sd, lower, upper, n"
 
 # The checks in R, the recycling, then the native routine for one `sd` or for
 # one `sd` per element.
 .rtnormcpp_checked_in_r <- function(mean, sd, lower, upper) {
-  n <- .check_tnorm_args(mean, sd, lower, upper, recycle = "draws")
+  n <- .with_argument_order(.check_tnorm_args(mean, sd, lower, upper, recycle = "draws"),
+                            .rtnormcpp_order)
   if (n == 0L) return(numeric(0))
   if (length(mean) != n) mean <- rep_len(as.double(mean), n)
   if (length(lower) != length(upper)) {

@@ -24,8 +24,9 @@ is backed by compiled code.
     \code{\link{rtmvnorm}}: Gibbs sampling under two-sided linear constraints
     \eqn{lower \le D x \le upper}{lower <= D x <= upper};
     \code{\link{rtmvnorm_hmc}}: exact Hamiltonian Monte Carlo under
-    \eqn{F x + g \ge 0}{F x + g >= 0}, with its pieces
-    (\code{\link{sample_next}}, \code{\link{validate_dimensions}}).
+    \eqn{F x + g \ge 0}{F x + g >= 0}, with its pieces, not exported but
+    reachable as \code{Morvantiquelax:::sample_next} and so on (see
+    \link{Morvantiquelax-internal}).
   \item \strong{Gaussian draws in precision form.}
     \code{\link{rmvnorm_precision}}: draws of \eqn{N(P^{-1} b, P^{-1})}{N(P^-1
     b, P^-1)} for a dense precision \eqn{P}{P} (the coefficient step of a

@@ -4,6 +4,9 @@
 \alias{univar_rgig_newapproach1}
 \title{Generalised Inverse Gaussian Variates and Density}
 \description{
+  The arguments are \code{rgig1(lambda, chi, psi, n)}, the number of draws
+  last, unlike \code{GIGrvg::rgig(n, lambda, chi, psi)}: \code{rgig1(10,
+  0.5, 1, 1)} is one draw of GIG(10, 0.5, 1), not ten of GIG(0.5, 1, 1).
   Draws from the generalised inverse Gaussian (GIG) distribution, with its
   gamma and inverse-gamma limits; its density; and the rejection sampler of
   Hörmann and Leydold (2014) for shapes \eqn{0 \le \lambda < 1}{0 <= lambda < 1}
@@ -126,7 +129,9 @@ univar_rgig_newapproach1(lambda, lambda0, omega, alpha)
   numeric, non-empty, without \code{NA} and finite; \code{chi} and \code{psi}
   non-negative; \code{psi} positive where \code{lambda >= 0}; \code{chi} and
   \code{psi} not both 0 (an improper law); \code{n} a single non-negative
-  whole number. Each message names the argument. The compiled routine stops
+  whole number. Each message of \code{rgig1} names the argument and ends with
+  the order of the arguments: \samp{`n` must be a whole number; the
+  arguments are (lambda, chi, psi, n)}. The compiled routine stops
   with \samp{psi is too small for lambda and chi: the GIG draws would exceed
   the largest double} or \samp{chi is too small for lambda and psi: the GIG
   draws would fall below the smallest positive double} when the mode of the
@@ -146,6 +151,14 @@ univar_rgig_newapproach1(lambda, lambda0, omega, alpha)
   their recycling (the least common multiple of the three lengths) or
   \code{n}, whichever is less, a chunk at a time, and stops at a user
   interrupt between chunks.
+}
+\section{Names shared with GIGrvg}{
+  Package \pkg{GIGrvg} (which this package imports) exports a \code{dgig}
+  too, with the same arguments \code{(x, lambda, chi, psi, log)}. With both
+  packages attached, the one attached last masks the other; call each by its
+  namespace to be unambiguous: \code{Morvantiquelax::dgig(x, lambda, chi,
+  psi)} or \code{GIGrvg::dgig(x, lambda, chi, psi)}. This package's own code
+  always calls its own \code{dgig}.
 }
 \references{
   Hörmann, W. and Leydold, J. (2014). Generating generalized inverse Gaussian

@@ -2,6 +2,7 @@
 \alias{rig2}
 \title{Scaled Inverse Chi-Square (Inverse-Gamma) Variates}
 \description{
+  The arguments are \code{(n, numerator, df)}, the number of draws first.
   Independent draws of \code{numerator / X} with \eqn{X}{X} chi-square with
   \code{df} degrees of freedom, i.e. inverse-gamma variates with shape
   \code{df/2} and scale \code{numerator/2}.
@@ -11,10 +12,10 @@ rig2(n, numerator, df)
 }
 \arguments{
   \item{n}{number of draws, a non-negative whole number.}
-  \item{numerator}{the value divided by each chi-square variate, a single
-    finite number \eqn{\ge 0}{>= 0}.}
-  \item{df}{degrees of freedom of the chi-square variates, a single positive
-    finite number.}
+  \item{numerator}{the value divided by each chi-square variate: finite
+    numbers \eqn{\ge 0}{>= 0}, recycled to length \code{n}.}
+  \item{df}{degrees of freedom of the chi-square variates: positive finite
+    numbers, recycled to length \code{n}.}
 }
 \details{
   One uniform \eqn{u}{u} of R's random number stream seeds a private 64-bit
@@ -31,6 +32,10 @@ rig2(n, numerator, df)
   \eqn{T}{T} observations, residual sum of squares \eqn{SSR}{SSR} and an
   inverse-gamma prior with shape \eqn{a}{a} and scale \eqn{b}{b} is drawn by
   \code{rig2(1, 2 * b + SSR, 2 * a + T)}.
+
+  With a vector \code{numerator} or \code{df}, both are recycled to length
+  \code{n} and draw \eqn{i}{i} is \code{rig2(1, numerator[i], df[i])}: one
+  uniform of R's stream per draw, in order (\eqn{n}{n} uniforms in all).
 }
 \value{A numeric vector of length \code{n}.}
 \section{Errors}{
@@ -39,6 +44,9 @@ rig2(n, numerator, df)
   (\samp{`n` must be non-negative}, \samp{`n` must not contain NA or NaN},
   \samp{`n` must be at most 2147483647}), a negative, infinite or missing
   \code{numerator}, and a \code{df} that is not a positive finite number.
+  Every message ends with the order of the arguments, since a peer's order
+  (the number of draws last) shifts them: \samp{`n` must be a whole number;
+  the arguments are (n, numerator, df)}.
 }
 \section{Interrupts}{
   The draws are made straight into the vector returned, looking for user
@@ -51,6 +59,7 @@ set.seed(1)
 rig2(5, numerator = 2, df = 4)
 x <- rig2(1000, 3, 6)
 mean(x)   # close to 3 / (6 - 2)
+rig2(3, numerator = c(1, 10, 100), df = 4)   # one numerator per draw
 
 ## The error variance of a regression given its coefficients, under an
 ## inverse-gamma prior with shape 2 and scale 1.

@@ -107,6 +107,16 @@ admit none (or only within 1e-8 of a bound)}, with the row of the bounds
 when each draw has its own. The native routine's own messages (see the C++
 interface) are not seen from R.
 }
+\section{A name shared with tmvtnorm}{
+  Package \pkg{tmvtnorm} exports a function \code{rtmvnorm} too, with other
+  arguments: \code{tmvtnorm::rtmvnorm(n, mean, sigma, lower, upper, D, ...)}
+  takes the number of draws first, the covariance as \code{sigma}, and
+  \code{D} after the bounds; here \code{rtmvnorm(mean, covariance, D, lower,
+  upper, initial, burnin)} makes one draw per row of \code{mean}. With
+  both packages attached, the one attached last masks the other: call each
+  by its namespace to be unambiguous, \code{Morvantiquelax::rtmvnorm(...)}
+  or \code{tmvtnorm::rtmvnorm(...)}.
+}
 \section{Interrupts and sizes}{
 The sweeps look for user interrupts (and R's time limits) every 1024 sweeps,
 and more often for large systems, so that a few million coefficient

@@ -2,14 +2,17 @@
 \alias{rtnormcpp}
 \title{Truncated Normal Draws}
 \description{
-  Draws from normal distributions truncated to intervals. Element \eqn{j}{j} of
+  The arguments are \code{(mean, sd, lower, upper, n)}, the number of draws
+  last (unlike \code{rnorm(n, mean, sd)} and \code{truncnorm::rtruncnorm(n,
+  a, b, mean, sd)}). Draws from normal distributions truncated to intervals. Element \eqn{j}{j} of
   the result is drawn from the normal distribution with mean
   \code{mean[j]} and standard deviation \code{sd[j]}, restricted to
   \eqn{[}{[}\code{lower[j]}, \code{upper[j]}\eqn{]}{]}; an argument of length
   1 applies to every element.
 }
 \usage{
-rtnormcpp(mean, sd, lower, upper)
+rtnormcpp(mean, sd, lower, upper,
+          n = max(length(mean), length(sd), length(lower), length(upper)))
 }
 \arguments{
   \item{mean}{numeric vector of means (a matrix is read column after column);
@@ -19,6 +22,10 @@ rtnormcpp(mean, sd, lower, upper)
     \code{NA} and \code{NaN} are not.}
   \item{upper}{numeric vector of upper bounds; \code{Inf} is allowed. Every
     lower bound must be smaller than its upper bound.}
+  \item{n}{number of draws, a non-negative whole number; by default the
+    common length of the other arguments. Each argument then has length 1
+    or \code{n}: \code{rtnormcpp(0, 1, -1, 1, n = 5)} draws what
+    \code{rtnormcpp(rep(0, 5), 1, -1, 1)} draws.}
 }
 \section{Lengths}{
   The four arguments are recycled to the length \eqn{n}{n} of the longest
@@ -73,7 +80,13 @@ rtnormcpp(mean, sd, lower, upper)
   number} (\samp{`sd` must contain positive finite numbers only} for a
   vector), \samp{`mean` must not contain infinite values}, for which no
   sensible draw exists, and \samp{`lower` must not contain NA or NaN} (and
-  the same for \code{mean} and \code{upper}).
+  the same for \code{mean} and \code{upper}); with \code{n} given,
+  \samp{`lower` must have length 1 or `n` (5)} and the messages of
+  \code{n} itself (\samp{`n` must be a whole number}, ...). Since a number of
+  draws put first, as \code{rnorm} takes it, lands on \code{mean} and
+  shifts the others (\code{rtnormcpp(5, 0, 1, 2)}), every message ends with
+  the order of the arguments: \samp{`sd` must be a positive finite number;
+  the arguments are (mean, sd, lower, upper, n)}.
 }
 \references{
   Robert, C. P. (1995). Simulation of truncated normal variables.
@@ -93,6 +106,9 @@ rtnormcpp(c(0, 10, -3), 2, lower = c(8, 10, -Inf), upper = c(Inf, 10.1, -4))
 
 # A standard deviation per element, and one interval for all.
 rtnormcpp(c(0, 0, 1), sd = c(0.5, 1, 2), lower = 0, upper = Inf)
+
+# Five draws from one law: n last.
+rtnormcpp(0, 1, -1, 1, n = 5)
 
 # A single mean recycled to the bounds.
 rtnormcpp(0, 1, lower = c(-1, 0, 1), upper = Inf)

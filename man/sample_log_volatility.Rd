@@ -47,7 +47,21 @@ sample_log_volatility(y, h, mu, phi, sigma, h0_mean = NULL, h0_var = NULL,
   + }\code{offset}\eqn{)}{)}, the law of \eqn{\log \varepsilon_t^2}{log eps[t]^2}
   is replaced by a mixture of ten normals with weights \eqn{p_j}{p[j]},
   means \eqn{m_j}{m[j]} and variances \eqn{v_j}{v[j]} (Omori et al. 2007,
-  Table 1). One call makes, for each series,
+  Table 1):
+  \tabular{rrrr}{
+    \eqn{j}{j} \tab weight \eqn{p_j}{p[j]} \tab mean \eqn{m_j}{m[j]} \tab variance \eqn{v_j}{v[j]} \cr
+    1 \tab 0.00609 \tab 1.92677 \tab 0.11265 \cr
+    2 \tab 0.04775 \tab 1.34744 \tab 0.17788 \cr
+    3 \tab 0.13057 \tab 0.73504 \tab 0.26768 \cr
+    4 \tab 0.20674 \tab 0.02266 \tab 0.40611 \cr
+    5 \tab 0.22715 \tab -0.85173 \tab 0.62699 \cr
+    6 \tab 0.18842 \tab -1.97278 \tab 0.98583 \cr
+    7 \tab 0.12047 \tab -3.46788 \tab 1.57469 \cr
+    8 \tab 0.05591 \tab -5.55246 \tab 2.54498 \cr
+    9 \tab 0.01575 \tab -8.68384 \tab 4.16591 \cr
+    10 \tab 0.00115 \tab -14.65000 \tab 7.33342 \cr
+  }
+  One call makes, for each series,
   \enumerate{
     \item the mixture indicators \eqn{s_t}{s[t]} given \eqn{y^*}{y*} and the
       current \eqn{h}{h}: independent, \eqn{P(s_t = j) \propto p_j\,

@@ -128,7 +128,7 @@ as_draws <- function(chains, vars) {
 }
 report <- function(draws, labels = variables(draws), digits = 3) {
   s <- summarise_draws(draws, median, ~ quantile(.x, c(0.05, 0.95)), rhat, ess_bulk, ess_tail)
-  fmt <- paste0("    %-24s %8.", digits, "f [%8.", digits, "f, %8.", digits,
+  fmt <- paste0("    %-26s %8.", digits, "f [%8.", digits, "f, %8.", digits,
                 "f]   R-hat %.3f   ESS bulk %5.0f, tail %5.0f\n")
   for (j in seq_len(nrow(s))) {
     cat(sprintf(fmt, labels[j], s$median[j], s$`5%`[j], s$`95%`[j], s$rhat[j],
@@ -289,16 +289,21 @@ for (prior in c("horseshoe", "normal-gamma")) {
   summaries <- lapply(chains, summarise_svar_chain)
   fits[[prior]] <- list(irf = do.call(abind3, lapply(summaries, `[[`, "irf")))
   cat(sprintf("\n== %s prior (%.1f s wall time for %d chains)\n", prior, run$seconds, n_chains))
-  cat(sprintf("  draws with a negative petrol-equation sign before normalisation: %d of %d\n",
-              sum(vapply(chains, `[[`, 0, "flipped_before")),
-              n_chains * (n_iter - n_burn)))
+  # The likelihood does not identify the sign of each structural equation:
+  # the sampler wanders between the signs, and the Waggoner-Zha normalisation
+  # maps every draw to the signs closest to a benchmark.
+  flipped <- sum(vapply(chains, `[[`, 0, "flipped_before"))
+  kept <- n_chains * (n_iter - n_burn)
+  cat(sprintf(paste0("  sign normalisation: the petrol equation's sign was flipped in %d of %d draws (%.0f%%);\n",
+                     "    the likelihood leaves each equation's sign free, so about half is expected\n"),
+              flipped, kept, 100 * flipped / kept))
   cat("  posterior median [5%, 95%], convergence across chains:\n")
   report(as_draws(lapply(summaries, `[[`, "scalars"),
                   c("petrol_petrol", "kms_petrol", "kms_kms", "killed_kms", "killed_killed")),
          c("B0: petrol <- petrol", "B0: kms <- petrol", "B0: kms <- kms", "B0: killed <- kms",
            "B0: killed <- killed"))
   report(as_draws(lapply(summaries, `[[`, "scalars"), c("law", "killed_12m")),
-         c("seat-belt law, % killed", "killed 12m after shock"), digits = 2)
+         c("seat-belt law, % killed", "killed 12m after, %"), digits = 2)
   if (prior == "normal-gamma") {
     NG_a <- do.call(rbind, lapply(chains, `[[`, "NG_a"))
     cat("  normal-gamma shape a by equation, posterior mean:", sprintf("%.2f", colMeans(NG_a)), "\n")
@@ -339,7 +344,8 @@ restricted_chain <- function(chain, method, tick) {
 }
 cat(sprintf("\n== Sign-restricted regression of log drivers killed, %d months (OLS %s the restrictions)\n",
             length(yr), if (ols_feasible) "satisfies" else "violates"))
-cat(sprintf("  OLS: kms %.3f, petrol %.3f, law %.1f%%\n", beta_hat[Kr - 2], beta_hat[Kr - 1], beta_hat[Kr]))
+cat(sprintf("  OLS: kms %.3f, petrol %.3f (elasticities, %% per %%), law %.1f%%\n",
+            beta_hat[Kr - 2], beta_hat[Kr - 1], beta_hat[Kr]))
 restricted <- list()
 for (method in c("exact HMC", "Gibbs")) {
   run <- run_chains(function(chain, tick) restricted_chain(chain, method, tick),
@@ -378,24 +384,33 @@ nile_chain <- function(chain, tick) {
 run <- run_chains(nile_chain, "Nile")
 cat(sprintf("\n== Nile local level, %d years (%.1f s wall time for %d chains)\n", n, run$seconds, n_chains))
 sds <- lapply(run$chains, function(x) cbind(sd_noise = sqrt(x[, "noise"]), sd_level = sqrt(x[, "level"])))
-report(as_draws(sds, c("sd_noise", "sd_level")), c("sd of the noise", "sd of the level"), digits = 0)
+report(as_draws(sds, c("sd_noise", "sd_level")), c("sd of the noise, 10^8 m^3", "sd of the level, 10^8 m^3"),
+       digits = 0)
 tau_draws <- do.call(rbind, lapply(run$chains, function(x) x[, seq_len(n)]))
 years <- as.numeric(time(datasets::Nile))
 before <- mean(tau_draws[, years %in% 1871:1897])
 after <- mean(tau_draws[, years %in% 1899:1925])
-cat(sprintf("  mean level 1871-1897: %.0f; 1899-1925: %.0f (the Aswan dam, 1898)\n", before, after))
+cat(sprintf("  mean level 1871-1897: %.0f; 1899-1925: %.0f (10^8 m^3 a year; the Aswan dam, 1898)\n",
+            before, after))
 plan(sequential)
 
 # ---------------------------------------------------------------------------
 # Plot
 # ---------------------------------------------------------------------------
 png_file <- file.path(out_dir, "demo.png")
-png(png_file, width = 1800, height = 1000, res = 110)
-op <- par(mfrow = c(2, 3), mar = c(4, 4, 3, 1))
-# Every panel keeps its legend in the top right corner, in headroom kept
-# free above the data.
-headroom <- function(r, share = 0.3) c(r[1], r[2] + share * diff(r))
-key <- function(...) legend("topright", bty = "n", cex = 0.9, inset = c(0.01, 0), ...)
+png(png_file, width = 1800, height = 1100, res = 110)
+# Horizontal tick labels; an outer margin at the bottom for the caption.
+op <- par(mfrow = c(2, 3), mar = c(4, 4.5, 3, 1), las = 1, oma = c(4, 0, 0, 0))
+# Axes fitted to the data; each legend goes to the corner of its panel that
+# covers the fewest data points.
+key <- function(x, y, ...) {
+  corners <- c("topright", "topleft", "bottomright", "bottomleft", "right", "top")
+  covered <- vapply(corners, function(where) {
+    r <- legend(where, plot = FALSE, bty = "n", cex = 0.9, inset = c(0.01, 0.01), ...)$rect
+    sum(x >= r$left & x <= r$left + r$w & y <= r$top & y >= r$top - r$h, na.rm = TRUE)
+  }, 0)
+  legend(corners[which.min(covered)], bty = "n", cex = 0.9, inset = c(0.01, 0.01), ...)
+}
 band <- function(x, lo, hi, col, ...) polygon(c(x, rev(x)), c(lo, rev(hi)), col = col, border = NA, ...)
 
 # Impulse responses: the two priors' posteriors side by side at each month,
@@ -405,9 +420,9 @@ dodge <- c(horseshoe = -0.2, `normal-gamma` = 0.2)
 titles <- c("Petrol price", "Kilometres driven", "Drivers killed")
 for (v in 1:3) {
   qs <- lapply(fits, function(f) apply(f$irf[v, , ], 1, quantiles))
-  plot(NULL, xlim = c(-0.5, 24.5), ylim = headroom(range(unlist(qs))),
-       xlab = "months after the shock", ylab = "% response",
-       main = paste(titles[v], "after a 1% petrol-price shock"))
+  plot(NULL, xlim = c(-0.5, 24.5), ylim = range(unlist(qs)),
+       xlab = "months after the shock (median: point; 90% interval: bar)", ylab = "% response")
+  title(paste(titles[v], "after a 1% petrol-price shock"), line = 1.9)
   abline(h = 0, col = "grey60")
   for (pr in names(fits)) {   # the intervals first, then the medians on top of all of them
     x <- 0:24 + dodge[[pr]]
@@ -419,18 +434,21 @@ for (v in 1:3) {
     lines(x, qs[[pr]][2, ], col = prior_col[[pr]], lwd = 1.2)
     points(x, qs[[pr]][2, ], pch = 21, bg = "white", col = prior_col[[pr]], cex = 0.85, lwd = 1.5)
   }
-  key(legend = paste(names(fits), "prior"), col = prior_col, lwd = 3.5, pch = 21,
-      pt.bg = "white", pt.lwd = 1.5, title = "median (point), 90% interval (bar)")
+  # The bars fill the panel: the legend goes above it, under the title.
+  legend(mean(par("usr")[1:2]), par("usr")[4], xjust = 0.5, yjust = 0, horiz = TRUE, xpd = NA,
+         bty = "n", cex = 0.9, legend = paste(names(fits), "prior"), col = prior_col, lwd = 3.5,
+         pch = 21, pt.bg = "white", pt.lwd = 1.5)
 }
 
 tq <- apply(tau_draws, 2, quantiles)
-plot(years, y, type = "n", ylim = headroom(range(y, tq)), xlab = "year",
+plot(years, y, type = "n", ylim = range(y, tq), xlab = "year",
      ylab = expression(10^8 ~ m^3), main = "Nile: annual flow and its local level")
 band(years, tq[1, ], tq[3, ], adjustcolor("steelblue", 0.3))
 lines(years, tq[2, ], col = "steelblue", lwd = 2)
 points(years, y, pch = 16, cex = 0.6, col = "grey30")
 abline(v = 1898, lty = 2, col = "firebrick")
-key(legend = c("annual flow", "local level: median", "local level: 90% band", "1898: Aswan dam"),
+key(c(years, years, years, years), c(y, tq[1, ], tq[2, ], tq[3, ]),
+    legend = c("annual flow", "local level: median", "local level: 90% band", "1898: Aswan dam"),
     pch = c(16, NA, 15, NA), pt.cex = c(0.8, NA, 2.2, NA), lwd = c(NA, 2, NA, 1),
     lty = c(NA, 1, NA, 2), col = c("grey30", "steelblue", adjustcolor("steelblue", 0.3), "firebrick"))
 
@@ -443,25 +461,41 @@ kms <- lapply(restricted, function(r) r[, "kms"])
 breaks <- seq(0, max(unlist(kms), beta_hat[Kr - 2]) * 1.001, length.out = 41)
 hists <- lapply(kms, hist, breaks = breaks, plot = FALSE)
 plot(NULL, xlim = range(breaks, beta_hat[Kr - 2]),
-     ylim = headroom(c(0, max(sapply(hists, function(h) max(h$density))))),
+     ylim = c(0, max(sapply(hists, function(h) max(h$density)))),
      xlab = "elasticity of drivers killed to kilometres driven (restricted >= 0)",
      ylab = "posterior density", main = "Sign-restricted regression: kilometres coefficient")
 # HMC filled, Gibbs as an outline on top, so that both stay visible.
 plot(hists[["exact HMC"]], freq = FALSE, add = TRUE, border = NA, col = hist_col[["exact HMC"]])
 plot(hists[["Gibbs"]], freq = FALSE, add = TRUE, border = hmc_col[["Gibbs"]], col = NA, lwd = 1.5)
 abline(v = beta_hat[Kr - 2], lty = 2)
-key(legend = c(paste(names(hists), "(histogram)"), "OLS"),
+key(unlist(lapply(hists, `[[`, "mids")), unlist(lapply(hists, `[[`, "density")),
+    legend = c(paste(names(hists), "(histogram)"), "OLS"),
     fill = c(hist_col[["exact HMC"]], NA, NA), border = c(NA, hmc_col[["Gibbs"]], NA),
     lty = c(NA, NA, 2), col = c(NA, NA, "black"))
+
+# Why exact HMC mixes worse than Gibbs here, in one line under the figure.
+lag1 <- vapply(restricted, function(r) acf(r[seq_len(n_iter - n_burn), "kms"], lag.max = 1,
+                                            plot = FALSE)$acf[2, 1, 1], 0)
+caption <- c(
+  paste("Bottom centre and right: the OLS estimate of the kilometres coefficient is below 0, so its",
+        "restricted posterior presses against the wall at 0."),
+  paste("One exact-HMC transition (a path of fixed length pi/2) keeps reflecting off that wall and ends",
+        "near where it began, while a Gibbs sweep redraws the"),
+  paste0("coordinate from its exact truncated conditional: hence the slower decay of the HMC ",
+         "autocorrelation (lag 1: ", paste(sprintf("%s %.2f", names(lag1), lag1), collapse = ", "), ").")
+)
 
 # Autocorrelation: lines through the points, as the legend shows them.
 acfs <- lapply(restricted, function(r) acf(r[seq_len(n_iter - n_burn), "kms"], lag.max = 30,
                                            plot = FALSE)$acf[, 1, 1])
-plot(NULL, xlim = c(0, 30), ylim = headroom(c(min(0, unlist(acfs)), 1)), xlab = "lag",
+plot(NULL, xlim = c(0, 30), ylim = range(0, unlist(acfs)), xlab = "lag",
      ylab = "autocorrelation", main = "Kilometres coefficient: autocorrelation of one chain")
 abline(h = 0, col = "grey60")
 for (m in names(acfs)) lines(0:30, acfs[[m]], type = "o", pch = 16, cex = 0.7, col = hmc_col[[m]], lwd = 2)
-key(legend = names(acfs), col = hmc_col, lwd = 2, pch = 16, pt.cex = 0.7)
+key(rep(0:30, length(acfs)), unlist(acfs), legend = names(acfs), col = hmc_col, lwd = 2, pch = 16, pt.cex = 0.7)
+for (k in seq_along(caption)) {
+  mtext(caption[k], side = 1, outer = TRUE, line = 0.3 + 1.1 * (k - 1), adj = 0, at = 0.01, cex = 0.8, las = 0)
+}
 par(op)
 invisible(dev.off())
-cat("\nPlot written to", png_file, "\n(the website's home page shows a copy, man/figures/demo.png: copy it there to update it)\n")
+cat("\nPlot written to", png_file, "\n")

@@ -76,6 +76,15 @@ install_debian <- function(pkgs, log) {
   done
 }
 
+# Runs the R script `script` in a child Rscript whose output and messages are
+# appended to `log` (system2's `stdout = file` would truncate the file, losing
+# the earlier installs' output).  Returns the exit status, or 0 at once when
+# `wait` is FALSE.
+run_logged <- function(script, log, wait = TRUE) {
+  system(paste(shQuote(file.path(R.home("bin"), "Rscript")), shQuote(script), ">>", shQuote(log), "2>&1"),
+         wait = wait)
+}
+
 # Installs from CRAN in a child R process whose output goes to `log`, and
 # prints one line per package as it lands in the library (dependencies too).
 install_cran <- function(pkgs, log) {
@@ -98,8 +107,7 @@ install_cran <- function(pkgs, log) {
     "  error = function(e) { message(conditionMessage(e)); 1L })",
     sprintf("writeLines(as.character(status), %s)", deparse(done_file))), script)
   cat("\n==== install.packages", todo, "\n", file = log, append = TRUE)
-  system2(file.path(R.home("bin"), "Rscript"), shQuote(script), stdout = log, stderr = log,
-          wait = FALSE)
+  run_logged(script, log, wait = FALSE)
   # A package has landed when its folder in `lib` has a DESCRIPTION (R
   # installs into a lock folder and moves the result there at the end).
   landed <- character()

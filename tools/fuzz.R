@@ -227,6 +227,14 @@ report_count <- function(dir, pid = Sys.getpid(), stderr_file = opt("stderr", ""
   sum(vapply(files, function(f) sum(grepl(report_pattern, readLines(f, warn = FALSE))), 0))
 }
 
+# A refusal is an error with a message: the library's checks, R's argument
+# conversion, or the matrix library's size and index messages, which are part
+# of the routines' contracts.  Unexpected: an error without a message of its
+# own (a C++ exception of unknown type, an empty message), a failed internal
+# assertion, and anything a call prints to the console (a user would see it).
+unexpected_pattern <- "^$|unknown reason|NOT REACHED|internal error|assertion"
+unexpected_message <- function(text) grepl(unexpected_pattern, text, ignore.case = TRUE)
+
 run_child <- function() {
   lib <- opt("lib", "")
   suppressMessages(library(Morvantiquelax, lib.loc = if (nzchar(lib)) lib else NULL))
@@ -242,15 +250,34 @@ run_child <- function() {
       before <- report_count(reports)
       cat("start", i, "\n")
       flush(stdout())
+      # What the call prints (Armadillo's warnings, say) is caught apart from
+      # the protocol lines on stdout.
+      said <- character()
+      console <- textConnection("said", "w", local = TRUE)
+      sink(console)
+      sink(console, type = "message")
+      message_text <- ""
       outcome <- tryCatch({
         withCallingHandlers(
           do.call(.Call, c(list(paste0("_Morvantiquelax_", call$routine)), call$args,
                            list(PACKAGE = "Morvantiquelax"))),
           warning = function(w) invokeRestart("muffleWarning"))
         "ok"
-      }, interrupt = function(e) "interrupt", error = function(e) "error")
+      }, interrupt = function(e) "interrupt", error = function(e) {
+        message_text <<- conditionMessage(e)
+        if (unexpected_message(message_text)) "unexpected" else "refusal"
+      }, finally = {
+        sink(type = "message")
+        sink()
+        close(console)
+      })
+      if (outcome != "interrupt" && length(said) && any(nzchar(said))) {
+        outcome <- "unexpected"
+        message_text <- paste(c(message_text, said), collapse = " | ")
+      }
       report <- if (report_count(reports) > before) "report" else "clean"
       cat("end", i, outcome, report, call$routine, call$huge, "\n")
+      if (outcome == "unexpected") cat("said", i, gsub("[\r\n]+", " ", substr(message_text, 1, 300)), "\n")
       flush(stdout())
     }, interrupt = function(e) NULL)  # an interrupt that arrives between calls
   }
@@ -283,8 +310,8 @@ run_parent <- function() {
   # memory limit is its own allocation limit (see tools/sanitize.sh).
   limit <- if (sanitized) "" else sprintf("ulimit -v %d; ", as.integer(memory_mb * 1024))
 
-  tally <- c(ok = 0, error = 0, interrupted_long = 0, crash = 0, sanitizer = 0, timeout = 0,
-             sigint_ignored = 0, known = 0)
+  tally <- c(ok = 0, refusal = 0, interrupted_long = 0, unexpected = 0, crash = 0, sanitizer = 0,
+             timeout = 0, sigint_ignored = 0, known = 0)
   failures <- character()
   per_routine <- setNames(integer(length(routines)), names(routines))
   note <- function(kind, i, extra = "") {
@@ -296,6 +323,8 @@ run_parent <- function() {
     cat(line, "\n")
   }
 
+  said_lines <- list()
+  pending_unexpected <- integer()
   next_call <- first
   started_at <- Sys.time()
   while (next_call <= last) {
@@ -315,7 +344,9 @@ run_parent <- function() {
     handle <- function(lines) {
       for (line in trimws(lines)) {
         parts <- strsplit(line, " ", fixed = TRUE)[[1]]
-        if (length(parts) >= 2 && parts[1] == "start") {
+        if (length(parts) >= 2 && parts[1] == "said") {
+          said_lines[[parts[2]]] <<- paste(parts[-(1:2)], collapse = " ")
+        } else if (length(parts) >= 2 && parts[1] == "start") {
           current <<- as.integer(parts[2])
           call_started <<- Sys.time()
           interrupted_at <<- NULL
@@ -330,8 +361,10 @@ run_parent <- function() {
             } else {
               note("timeout", i, sprintf(" (ended with %s after SIGINT)", outcome))
             }
-          } else if (outcome %in% c("ok", "error")) {
+          } else if (outcome %in% c("ok", "refusal")) {
             tally[[outcome]] <<- tally[[outcome]] + 1
+          } else if (outcome == "unexpected") {
+            pending_unexpected <<- c(pending_unexpected, i)
           } else {
             note("timeout", i, " (interrupted without SIGINT)")
           }
@@ -395,14 +428,23 @@ run_parent <- function() {
     }
   }
 
+  # Unexpected messages, with what the call said (its "said" line comes after
+  # its "end" line).
+  for (i in pending_unexpected) {
+    text <- said_lines[[as.character(i)]]
+    note("unexpected", i, if (is.null(text)) "" else paste0(" (", text, ")"))
+  }
   elapsed <- as.numeric(difftime(Sys.time(), started_at, units = "secs"))
   total <- last - first + 1L
-  cat(sprintf(paste0("fuzz: %d calls (seed %d, %d routines, %.0f s): %d ok, %d errors, ",
-                     "%d long calls stopped by SIGINT; %d crashes, %d sanitizer reports, ",
-                     "%d timeouts, %d ignored SIGINT; %d known faults skipped\n"),
-              total, seed, sum(per_routine > 0), elapsed, tally[["ok"]], tally[["error"]],
-              tally[["interrupted_long"]], tally[["crash"]], tally[["sanitizer"]], tally[["timeout"]],
-              tally[["sigint_ignored"]], tally[["known"]]))
+  cat(sprintf(paste0("fuzz: %d calls (seed %d, %d routines, %.0f s):\n",
+                     "  expected: %d ok, %d refused with a message, %d long calls stopped by SIGINT\n",
+                     "  failures: %d crashes, %d sanitizer reports, %d hangs (%d past the time limit, ",
+                     "%d ignoring SIGINT), %d unexpected messages\n",
+                     "  %d calls of routines with known faults\n"),
+              total, seed, sum(per_routine > 0), elapsed, tally[["ok"]], tally[["refusal"]],
+              tally[["interrupted_long"]], tally[["crash"]], tally[["sanitizer"]],
+              tally[["timeout"]] + tally[["sigint_ignored"]], tally[["timeout"]],
+              tally[["sigint_ignored"]], tally[["unexpected"]], tally[["known"]]))
   if (verbose || length(failures)) {
     cat("calls per routine:", paste(names(per_routine), per_routine, sep = "=", collapse = " "), "\n")
   }

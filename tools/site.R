@@ -101,4 +101,80 @@ for (page in list.files(dest, pattern = "\\.html$", recursive = TRUE, full.names
   kept <- gsub("<script[^>]+src=\"[^\"]*[Mm]ath[Jj]ax[^\"]*\"[^>]*></script>", "", html)
   if (!identical(kept, html)) writeLines(kept, page, useBytes = TRUE)
 }
+# Every script, style sheet and font from the site itself, so that it works
+# without network (pkgdown's template loads them from CDNs): the same versions
+# from the npm registry (`npm pack`, cached in lib/site-assets/), and
+# bootstrap-toc (the "On this page" table, not on npm) from pkgdown's own
+# copy.  They go to offline/ in the site; each page's tags point there.
+offline <- list(
+  list(pkg = "headroom.js", version = "0.11.0",
+       files = c(headroom.min.js = "dist/headroom.min.js", jQuery.headroom.min.js = "dist/jQuery.headroom.min.js")),
+  list(pkg = "clipboard", version = "2.0.6", files = c(clipboard.min.js = "dist/clipboard.min.js")),
+  list(pkg = "fuse.js", version = "6.4.6", files = c(fuse.js = "dist/fuse.js")),
+  list(pkg = "autocomplete.js", version = "0.38.0",
+       files = c(autocomplete.jquery.min.js = "dist/autocomplete.jquery.min.js")),
+  list(pkg = "mark.js", version = "8.11.1", files = c(mark.min.js = "dist/mark.min.js")),
+  list(pkg = "@fortawesome/fontawesome-free", version = "5.12.1", files = character())  # css/, webfonts/
+)
+cache <- file.path(root, "lib", "site-assets")
+dir.create(cache, recursive = TRUE, showWarnings = FALSE)
+out_dir <- file.path(dest, "offline")
+dir.create(out_dir, showWarnings = FALSE)
+npm <- Sys.which("npm")
+for (a in offline) {
+  unpacked <- file.path(cache, paste0(gsub("[@/]", "_", a$pkg), "-", a$version))
+  if (!dir.exists(unpacked)) {
+    if (!nzchar(npm)) stop("the website's scripts come from the npm registry: install Node.js and npm")
+    message("Fetching ", a$pkg, "@", a$version, " from the npm registry (once; cached in ", cache, ") ...")
+    tgz <- system2(npm, c("pack", "--silent", "--pack-destination", shQuote(cache),
+                          paste0(a$pkg, "@", a$version)), stdout = TRUE)
+    tgz <- file.path(cache, tgz[length(tgz)])
+    if (!file.exists(tgz)) stop("npm pack ", a$pkg, "@", a$version, " failed")
+    dir.create(unpacked)
+    utils::untar(tgz, exdir = unpacked)
+    unlink(tgz)
+  }
+  pkgdir <- file.path(unpacked, "package")
+  if (a$pkg == "@fortawesome/fontawesome-free") {
+    fa <- file.path(out_dir, "fontawesome")
+    dir.create(file.path(fa, "css"), recursive = TRUE, showWarnings = FALSE)
+    file.copy(file.path(pkgdir, "css", c("all.min.css", "v4-shims.min.css")), file.path(fa, "css"), overwrite = TRUE)
+    file.copy(file.path(pkgdir, "webfonts"), fa, recursive = TRUE, overwrite = TRUE)
+  } else {
+    file.copy(file.path(pkgdir, a$files), file.path(out_dir, names(a$files)), overwrite = TRUE)
+  }
+}
+toc <- system.file("BS3", "assets", "bootstrap-toc.js", package = "pkgdown")
+if (!nzchar(toc)) stop("pkgdown's copy of bootstrap-toc.js was not found")
+file.copy(toc, file.path(out_dir, "bootstrap-toc.min.js"), overwrite = TRUE)
+# The file in offline/ of each URL's last part.
+local_copy <- c("headroom.min.js", "jQuery.headroom.min.js", "clipboard.min.js", "fuse.js",
+                "autocomplete.jquery.min.js", "mark.min.js", "bootstrap-toc.min.js")
+names(local_copy) <- local_copy
+local_copy[c("all.min.css", "v4-shims.min.css")] <- c("fontawesome/css/all.min.css", "fontawesome/css/v4-shims.min.css")
+for (page in list.files(dest, pattern = "\\.html$", recursive = TRUE, full.names = TRUE)) {
+  html <- readLines(page, warn = FALSE, encoding = "UTF-8")
+  relative <- substring(page, nchar(dest) + 2L)
+  up <- strrep("../", lengths(regmatches(relative, gregexpr("/", relative))))
+  kept <- gsub("<!--\\[if lt IE 9\\]>.*?<!\\[endif\\]-->", "", paste(html, collapse = "\n"), perl = TRUE)
+  kept <- gsub("<script src=\"https?://[^\"]*respond[^\"]*\"></script>", "", kept)
+  tags <- regmatches(kept, gregexpr("<(script|link)[^>]*(src|href)=\"https?://[^\"]+\"[^>]*>", kept))[[1]]
+  for (tag in unique(tags)) {
+    if (grepl("^<link", tag) && !grepl("stylesheet", tag)) next
+    url <- sub(".*(src|href)=\"(https?://[^\"]+)\".*", "\\2", tag)
+    file <- local_copy[basename(url)]
+    if (is.na(file)) stop("no offline copy of ", url, " (", page, "): add it to tools/site.R")
+    local <- sub(url, paste0(up, "offline/", file), tag, fixed = TRUE)
+    local <- gsub(" (integrity|crossorigin)=\"[^\"]*\"", "", local)
+    kept <- gsub(tag, local, kept, fixed = TRUE)
+  }
+  kept <- strsplit(kept, "\n", fixed = TRUE)[[1]]
+  if (!identical(kept, html)) writeLines(kept, page, useBytes = TRUE)
+}
+# Plots that examples left on the graphics device and no page shows.
+pages_text <- paste(unlist(lapply(list.files(dest, pattern = "\\.html$", recursive = TRUE, full.names = TRUE),
+                                  readLines, warn = FALSE)), collapse = "\n")
+for (png in list.files(file.path(dest, "reference"), pattern = "^Rplot[0-9]*\\.png$", full.names = TRUE)) {
+  if (!grepl(basename(png), pages_text, fixed = TRUE)) unlink(png)
+}
 message("Website written to ", dest, "; open ", file.path(dest, "index.html"))

@@ -56,6 +56,8 @@
 #ifndef RCPP_Morvantiquelax_H_GEN_
 #define RCPP_Morvantiquelax_H_GEN_
 
+#include <Morvantiquelax/cxx17.h>
+
 #include <Morvantiquelax/armadillo.h>
 #include <Morvantiquelax/eigen.h>
 #include <Morvantiquelax/client.h>

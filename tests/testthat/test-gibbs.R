@@ -414,7 +414,10 @@ test_that("failures before any draw leave the stream untouched", {
     list(ok, list(covariance = matrix(c(1, 2, 2, 1), 2)), "chol(): decomposition failed"),
     list(ok, list(covariance = matrix(1, 2, 3)), "chol(): given matrix must be square sized"),
     list(ok, list(D = matrix(c(NaN, 1, 0, 1), 2)), "pinv(): svd failed"),
-    list(ok, list(covariance = diag(c(Inf, 1))), "solve(): solution not found"),
+    # (the matrix library prints two warnings on the way to this error)
+    list(ok, list(covariance = diag(c(Inf, 1))), "solve(): solution not found",
+         c("warning: chol(): given matrix is not symmetric",
+           "warning: solve(): system is singular; attempting approx solution")),
     list(ok, list(mean = matrix(0, 0, 2)), "Mat::row(): index out of bounds"),
     list(one, list(D = matrix(0, 0, 0)), "Mat::operator(): index out of bounds"),
     list(one, list(covariance = matrix(0, 0, 0)), "Mat::operator(): index out of bounds"),
@@ -424,7 +427,10 @@ test_that("failures before any draw leave the stream untouched", {
     args <- modifyList(case[[1]], case[[2]])
     set.seed(11)
     before <- stream_state()
-    expect_error(do.call(native_rtmvnorm, args), case[[3]], fixed = TRUE)
+    console <- capture.output(type = "message",
+                              expect_error(do.call(native_rtmvnorm, args), case[[3]], fixed = TRUE))
+    expect_identical(console[nzchar(console)], if (length(case) > 3) case[[4]] else character(),
+                     info = case[[3]])
     expect_identical(stream_state(), before, info = case[[3]])
   }
   # Nothing drawn for a mean without columns (an N x 0 result at once) or

@@ -493,7 +493,7 @@ test_that("a grid of extreme parameters gives finite positive draws or a named e
   draws <- unlist(Filter(is.numeric, out))
   expect_true(all(is.finite(draws) & draws > 0))
   messages <- unique(unlist(Filter(is.character, out)))
-  expect_setequal(sub(":.*", "", messages),
+  expect_setequal(sub("; the arguments are \\(lambda, chi, psi, n\\)$", "", sub(":.*", "", messages)),
                   c("`psi` must be positive where `lambda` >= 0 (psi = 0 needs lambda < 0)",
                     "`chi` must be positive where `psi` is 0 (chi = psi = 0 is not a proper law)",
                     "psi is too small for lambda and chi", "chi is too small for lambda and psi",
@@ -603,6 +603,48 @@ test_that("dgig agrees with GIGrvg's density, the gamma and inverse-gamma laws, 
   expect_identical(dgig(c(-1, 0), 1, 1, 1, log = TRUE), c(-Inf, -Inf))
 })
 
+test_that("dgig is accurate to 1e-10 within 10 sd of the mode for omega up to 1e30 and alpha far from 1", {
+  skip_if_not_installed("Rmpfr")
+  # The log density at the exact doubles x, chi and psi, in 320-bit
+  # arithmetic: K_nu(omega) = sqrt(pi / (2 omega)) exp(-omega) S(omega), S
+  # its asymptotic series (terms below 1e-40 for omega >= 100 and these nu).
+  ref_log_dgig <- function(x, lambda, chi, psi, bits = 320) {
+    X <- Rmpfr::mpfr(x, bits)
+    C <- Rmpfr::mpfr(chi, bits)
+    P <- Rmpfr::mpfr(psi, bits)
+    nu <- abs(lambda)
+    W <- sqrt(C * P)
+    term <- Rmpfr::mpfr(1, bits)
+    S <- term
+    k <- 0
+    repeat {
+      k <- k + 1
+      term <- term * (4 * nu^2 - (2 * k - 1)^2) / (k * 8 * W)
+      if (abs(Rmpfr::asNumeric(term)) < 1e-40) break
+      S <- S + term
+    }
+    Rmpfr::asNumeric(lambda / 2 * log(P / C) - log(Rmpfr::mpfr(2, bits)) -
+                       0.5 * log(Rmpfr::Const("pi", bits) / (2 * W)) - log(S) +
+                       (lambda - 1) * log(X) - ((C / X + P * X) / 2 - W))
+  }
+  # The audit's case: 3 sd from the mode at omega = 1e30, alpha = 1e5.
+  expect_lte(abs(dgig(100000.00000000031, 0.5, 1e35, 1e25, log = TRUE) -
+                   ref_log_dgig(100000.00000000031, 0.5, 1e35, 1e25)), 1e-10)
+  expect_lt(abs(dgig(100000.00000000031, 0.5, 1e35, 1e25, log = TRUE) - 17.249425), 1e-5)
+  grid <- expand.grid(omega = c(1e2, 1e4, 1e8, 1e15, 1e20, 1e30),
+                      alpha = c(1e-150, 1e-20, 1e-5, 1, 1e5, 1e20, 1e150), lambda = c(0.5, -2.5, 3))
+  err <- vapply(seq_len(nrow(grid)), function(i) {
+    g <- grid[i, ]
+    chi <- g$omega * g$alpha
+    psi <- g$omega / g$alpha
+    mode <- ((g$lambda - 1) + sqrt((g$lambda - 1)^2 + g$omega^2)) / psi
+    x <- mode * exp((-10:10) / sqrt(g$omega))  # log X has sd about 1 / sqrt(omega)
+    # |log f - log f_ref| is the relative error of the density
+    max(abs(dgig(x, g$lambda, chi, psi, log = TRUE) - ref_log_dgig(x, g$lambda, chi, psi)))
+  }, 0)
+  expect_lte(max(err), 1e-10, label = paste(format(grid[which.max(err), ]), collapse = " "))
+})
+
 # ---- rig2 ----------------------------------------------------------------------
 
 test_that("rig2 divides the numerator by one chi-square fill", {
@@ -690,8 +732,8 @@ test_that("rig2 with n = 0 draws one uniform; with df <= 0 none", {
 test_that("rig2 rejects a negative or missing count before drawing", {
   set.seed(35)
   before <- stream_state()
-  expect_error(rig2(-1, 1, 3), "^`n` must be non-negative$")
-  expect_error(rig2(NA_integer_, 1, 3), "^`n` must not contain NA or NaN$")
+  expect_error(rig2(-1, 1, 3), "^`n` must be non-negative; the arguments are \\(n, numerator, df\\)$")
+  expect_error(rig2(NA_integer_, 1, 3), "^`n` must not contain NA or NaN; the arguments are \\(n, numerator, df\\)$")
   expect_error(native("rig2")(-1, 1, 3), "^n must be non-negative$")
   expect_error(native("rig2")(NA_integer_, 1, 3), "^n must be a non-negative count, not NA$")
   expect_identical(stream_state(), before)
@@ -751,4 +793,31 @@ test_that("rgig1's check of recycled parameters stops at an interrupt", {
                  fixed = TRUE)
   }
   expect_length(rgig1(c(0.5, -2), c(1, 1, 0), c(1, 0), n = 5), 5)
+})
+
+test_that("rig2 recycles vector numerator and df to n: draw i is rig2(1, numerator[i], df[i])", {
+  set.seed(81)
+  got <- rig2(5, c(1, 10), c(3, 4, 5, 6, 7))
+  set.seed(81)
+  want <- c(rig2(1, 1, 3), rig2(1, 10, 4), rig2(1, 1, 5), rig2(1, 10, 6), rig2(1, 1, 7))
+  expect_identical(got, want)
+  # One uniform per draw.
+  set.seed(82)
+  rig2(4, c(1, 2), 3)
+  after <- runif(1)
+  set.seed(82)
+  expect_identical(runif(5)[5], after)
+  # The law: numerator / chi-square(df) for each (numerator, df).
+  set.seed(83)
+  x <- rig2(20000, c(2, 5), c(3, 10))
+  expect_gt(ks.test(x[c(TRUE, FALSE)], function(q) pchisq(2 / q, 3, lower.tail = FALSE))$p.value, 1e-3)
+  expect_gt(ks.test(x[c(FALSE, TRUE)], function(q) pchisq(5 / q, 10, lower.tail = FALSE))$p.value, 1e-3)
+  expect_error(rig2(3, c(1, -1), 2),
+               "`numerator` must be non-negative; the arguments are (n, numerator, df)", fixed = TRUE)
+})
+
+test_that("rgig1's refusals end with the order of its arguments", {
+  expect_error(rgig1(1, 1, 1, n = 2.5),
+               "^`n` must be a whole number; the arguments are \\(lambda, chi, psi, n\\)$")
+  expect_error(rgig1(1, -1, 1), "^`chi` must be non-negative; the arguments are \\(lambda, chi, psi, n\\)$")
 })

@@ -1045,3 +1045,22 @@ test_that("every compiled form of the indicator step gives the indicators of the
                             "exp within 2 units in the last place: yes"), label = name)
   }
 })
+
+test_that("?sample_log_volatility shows the mixture table that the sampler uses", {
+  root <- normalizePath(file.path(testthat::test_path(), "..", ".."), mustWork = FALSE)
+  header <- file.path(root, "src", "precision", "mixture_indicators.h")
+  skip_if(!file.exists(header), "the package sources are not beside the tests")
+  code <- paste(readLines(header, warn = FALSE), collapse = " ")
+  constants <- function(name) {
+    body <- regmatches(code, regexpr(sprintf("double %s\\[components\\] = \\{[^}]*\\}", name), code))
+    as.numeric(strsplit(sub(".*\\{(.*)\\}", "\\1", body), ",")[[1]])
+  }
+  text <- paste(capture.output(tools::Rd2txt(file.path(root, "man", "sample_log_volatility.Rd"),
+                                             options = list(underline_titles = FALSE))), collapse = "\n")
+  rows <- regmatches(text, gregexpr("\n +([0-9]+) +([-0-9.]+) +([-0-9.]+) +([-0-9.]+) *(?=\n)", text, perl = TRUE))[[1]]
+  table <- do.call(rbind, lapply(strsplit(trimws(rows), " +"), as.numeric))
+  expect_identical(table[, 1], as.numeric(1:10))
+  expect_identical(table[, 2], constants("weight"))
+  expect_identical(table[, 3], constants("mean"))
+  expect_identical(table[, 4], constants("variance"))
+})

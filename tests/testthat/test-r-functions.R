@@ -202,25 +202,25 @@ test_that("arguments are checked before anything is drawn, with messages naming 
                 "these constraints admit none (or only within 1e-8 of a bound)")
   expect_refusals(list(
     # truncated normal draws
-    refusal(rtnormcpp(rep(0, 5), 1, NA, 1), "`lower` must not contain NA or NaN"),
-    refusal(rtnormcpp(c(0, NaN), 1, 0, 1), "`mean` must not contain NA or NaN"),
-    refusal(rtnormcpp(0, 1, 0, c(1, NaN)), "`upper` must not contain NA or NaN"),
-    refusal(rtnormcpp("0", 1, 0, 1), "`mean` must be numeric"),
-    refusal(rtnormcpp(0, "1", 0, 1), "`sd` must be numeric"),
-    refusal(rtnormcpp(0, 1, list(0), 1), "`lower` must be numeric"),
+    refusal(rtnormcpp(rep(0, 5), 1, NA, 1), "`lower` must not contain NA or NaN; the arguments are (mean, sd, lower, upper, n)"),
+    refusal(rtnormcpp(c(0, NaN), 1, 0, 1), "`mean` must not contain NA or NaN; the arguments are (mean, sd, lower, upper, n)"),
+    refusal(rtnormcpp(0, 1, 0, c(1, NaN)), "`upper` must not contain NA or NaN; the arguments are (mean, sd, lower, upper, n)"),
+    refusal(rtnormcpp("0", 1, 0, 1), "`mean` must be numeric; the arguments are (mean, sd, lower, upper, n)"),
+    refusal(rtnormcpp(0, "1", 0, 1), "`sd` must be numeric; the arguments are (mean, sd, lower, upper, n)"),
+    refusal(rtnormcpp(0, 1, list(0), 1), "`lower` must be numeric; the arguments are (mean, sd, lower, upper, n)"),
     refusal(rtnormcpp(1:3, c(1, 2), 0, 1),
-            "`sd` must have length 1 or 3 (the length of the longest argument)"),
+            "`sd` must have length 1 or 3 (the length of the longest argument); the arguments are (mean, sd, lower, upper, n)"),
     refusal(rtnormcpp(c(0, 0, 0), 1, c(-1, 0), 1),
-            "`lower` must have length 1 or 3 (the length of the longest argument)"),
+            "`lower` must have length 1 or 3 (the length of the longest argument); the arguments are (mean, sd, lower, upper, n)"),
     refusal(rtnormcpp(0, 1, c(0, 0, 0), c(1, 1)),
-            "`upper` must have length 1 or 3 (the length of the longest argument)"),
+            "`upper` must have length 1 or 3 (the length of the longest argument); the arguments are (mean, sd, lower, upper, n)"),
     refusal(rtnormcpp(numeric(0), 1, c(0, 1), c(1, 2)),
-            "`lower` must have length 0 or 1 when `mean` is empty"),
-    refusal(rtnormcpp(0, 1, 1, 1), "`lower` must be smaller than `upper` (element by element)"),
+            "`lower` must have length 0 or 1 when `mean` is empty; the arguments are (mean, sd, lower, upper, n)"),
+    refusal(rtnormcpp(0, 1, 1, 1), "`lower` must be smaller than `upper` (element by element); the arguments are (mean, sd, lower, upper, n)"),
     refusal(rtnormcpp(1:3, 1, c(0, 2, 0), c(1, 1, 1)),
-            "`lower` must be smaller than `upper` (element by element)"),
-    refusal(rtnormcpp(c(0, 0), c(1, 0), 0, 1), "`sd` must contain positive finite numbers only"),
-    refusal(rtnormcpp(c(0, 0), c(1, Inf), 0, 1), "`sd` must contain positive finite numbers only"),
+            "`lower` must be smaller than `upper` (element by element); the arguments are (mean, sd, lower, upper, n)"),
+    refusal(rtnormcpp(c(0, 0), c(1, 0), 0, 1), "`sd` must contain positive finite numbers only; the arguments are (mean, sd, lower, upper, n)"),
+    refusal(rtnormcpp(c(0, 0), c(1, Inf), 0, 1), "`sd` must contain positive finite numbers only; the arguments are (mean, sd, lower, upper, n)"),
     # densities
     refusal(dtnorm("1"), "`x` must be numeric"),
     refusal(dtnorm(1, sd = 0), "`sd` must be a positive finite number"),
@@ -306,15 +306,16 @@ test_that("arguments are checked before anything is drawn, with messages naming 
             "`F` must be a matrix with length(mean) = 2 columns"),
     refusal(rtmvnorm_hmc(2, c(0, 0), S2, c(1, 1), S2, 0, 0), "`g` must have nrow(F) = 2 elements"),
     # inverse gamma
-    refusal(rig2(2.7, 1, 3), "`n` must be a whole number"),
-    refusal(rig2(NA, 1, 3), "`n` must not contain NA or NaN"),
-    refusal(rig2(1e10, 1, 3), "`n` must be at most 2147483647"),
-    refusal(rig2(-1, 1, 3), "`n` must be non-negative"),
-    refusal(rig2(2, 1, -3), "`df` must be positive"),
-    refusal(rig2(2, 1, 0), "`df` must be positive"),
-    refusal(rig2(2, 1, NaN), "`df` must not contain NA or NaN"),
-    refusal(rig2(2, -1, 3), "`numerator` must be non-negative"),
-    refusal(rig2(2, c(1, 2), 3), "`numerator` must be a single number"),
+    refusal(rig2(2.7, 1, 3), "`n` must be a whole number; the arguments are (n, numerator, df)"),
+    refusal(rig2(NA, 1, 3), "`n` must not contain NA or NaN; the arguments are (n, numerator, df)"),
+    refusal(rig2(1e10, 1, 3), "`n` must be at most 2147483647; the arguments are (n, numerator, df)"),
+    refusal(rig2(-1, 1, 3), "`n` must be non-negative; the arguments are (n, numerator, df)"),
+    refusal(rig2(2, 1, -3), "`df` must be positive; the arguments are (n, numerator, df)"),
+    refusal(rig2(2, 1, 0), "`df` must be positive; the arguments are (n, numerator, df)"),
+    refusal(rig2(2, 1, NaN), "`df` must not contain NA or NaN; the arguments are (n, numerator, df)"),
+    refusal(rig2(2, -1, 3), "`numerator` must be non-negative; the arguments are (n, numerator, df)"),
+    refusal(rig2(2, c(1, -2), 3), "`numerator` must be non-negative; the arguments are (n, numerator, df)"),
+    refusal(rig2(2, 1, c(3, 0)), "`df` must be positive; the arguments are (n, numerator, df)"),
     # tridiagonal precision
     refusal(rmvnorm1_precision_sampler(c(1, 2), c(2, 2, 2), 0),
             "`location` must have the length of `precision_diag` (3)"),
@@ -613,4 +614,41 @@ test_that("every formula in the help pages has a plain-text form", {
   for (page in names(db)) walk(db[[page]], page)
   expect_identical(latex_only, character())
   expect_true("Morvantiquelax-package.Rd" %in% names(db))
+})
+
+# ---- the namespace ----------------------------------------------------------------
+
+test_that("the namespace exports the documented functions and keeps the internals out", {
+  root <- normalizePath(file.path(testthat::test_path(), "..", ".."), mustWork = FALSE)
+  skip_if(!file.exists(file.path(root, "NAMESPACE")), "the package sources are not beside the tests")
+  ns <- asNamespace("Morvantiquelax")
+  exported <- getNamespaceExports("Morvantiquelax")
+  # The aliases of the help pages, those of pages marked internal apart.
+  pages <- lapply(list.files(file.path(root, "man"), pattern = "\\.Rd$", full.names = TRUE), function(f) {
+    rd <- tools::parse_Rd(f)
+    tags <- vapply(rd, attr, "", "Rd_tag")
+    text <- function(tag) trimws(vapply(rd[tags == tag], function(x) paste(unlist(x), collapse = ""), ""))
+    list(aliases = text("\\alias"), internal = "internal" %in% text("\\keyword"))
+  })
+  functions <- function(names) names[vapply(names, function(n) exists(n, ns, inherits = FALSE) &&
+                                               is.function(get(n, ns)), TRUE)]
+  documented <- functions(unlist(lapply(Filter(function(p) !p$internal, pages), `[[`, "aliases")))
+  internal <- functions(unlist(lapply(Filter(function(p) p$internal, pages), `[[`, "aliases")))
+  expect_setequal(exported, documented)
+  expect_length(intersect(exported, internal), 0L)
+  # The internals named generically are reachable with ::: and documented.
+  generic <- c("symmetrise", "validate_dimensions", "sample_next", "verify_constraints", "reflect_velocity",
+               "transform_constraint_matrix", "transform_constraint_offset", "transform_initial_point",
+               "get_next_linear_hit_time")
+  expect_true(all(generic %in% internal))
+  expect_false(any(generic %in% exported))
+  expect_identical(Morvantiquelax:::symmetrise(matrix(c(1, 4, 2, 3), 2)), matrix(c(1, 3, 3, 3), 2))
+  # Every function of the namespace is either exported or documented as internal
+  # (objects whose names begin with a dot are helpers of the R code).
+  all <- functions(ls(ns))
+  expect_setequal(setdiff(all, exported), internal)
+  # NAMESPACE lists one export per line.
+  lines <- readLines(file.path(root, "NAMESPACE"))
+  expect_false(any(grepl("exportPattern", lines)))
+  expect_setequal(sub("^export\\((.*)\\)$", "\\1", grep("^export\\(", lines, value = TRUE)), exported)
 })

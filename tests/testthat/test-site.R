@@ -41,7 +41,7 @@ chromium <- function(url, what, timeout = 60) {
       paste0("--user-data-dir=", profile),
       # Pages come from file://: let them load the site's own fonts and scripts,
       # and send nothing to the network (the CDN links of the template fail).
-      "--allow-file-access-from-files", "--host-resolver-rules=MAP * ~NOTFOUND",
+      "--allow-file-access-from-files", "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
       "--virtual-time-budget=10000", "--window-size=1280,1400", what, url),
     # The browser runs without a sanitizer runtime that the test run may
     # preload for the package (tools/sanitize.sh): Chromium does not start
@@ -101,7 +101,7 @@ broken_links <- function(site) {
 
 test_that("the website builds, and every page loads in Chromium with working links and rendered equations", {
   skip_if(!nzchar(Sys.which("chromium")), "Debian's chromium is not installed (.ci/run installs it)")
-  for (p in c("pkgdown", "rmarkdown", "knitr", "xml2", "processx")) skip_if_not_installed(p)
+  for (p in c("pkgdown", "rmarkdown", "knitr", "xml2", "processx", "jsonlite")) skip_if_not_installed(p)
   root <- source_root()
   skip_if(is.null(root) || !file.exists(file.path(root, "tools", "site.R")),
           "the package sources are not beside the tests")
@@ -181,6 +181,78 @@ test_that("the website builds, and every page loads in Chromium with working lin
     if (page %in% with_math) {
       expect_gt(length(xml2::xml_find_all(doc, "//*[contains(concat(' ', @class, ' '), ' katex ')]")), 5)
     }
+  }
+
+  # Offline: every script, style sheet and image of every page comes from the
+  # site itself; no blank plot of the examples is published.
+  for (page in pages) {
+    doc <- xml2::read_html(file.path(site, page))
+    assets <- c(xml2::xml_attr(xml2::xml_find_all(doc, "//script[@src]"), "src"),
+                xml2::xml_attr(xml2::xml_find_all(doc, "//link[@rel='stylesheet']"), "href"),
+                xml2::xml_attr(xml2::xml_find_all(doc, "//img[@src]"), "src"))
+    expect_identical(grep("^(https?:)?//", assets, value = TRUE), character(),
+                     label = paste("assets from the network in", page))
+  }
+  expect_identical(list.files(file.path(site, "reference"), pattern = "^Rplot"), character())
+
+  # With the network off (Chromium resolves no host name), "On this page" is
+  # filled and a search for "gig" finds the page of rgig1.  The site is
+  # served over HTTP from this machine, since the search reads its index with
+  # fetch(), which file:// pages cannot use.
+  skip_if(!nzchar(Sys.which("python3")), "python3 (to serve the site over HTTP here) is not installed")
+  port <- sample(20000:40000, 1)
+  server <- processx::process$new("python3", c("-m", "http.server", port, "--bind", "127.0.0.1",
+                                               "--directory", site), stdout = NULL, stderr = NULL,
+                                  cleanup = TRUE)
+  on.exit(server$kill(), add = TRUE)
+  harness <- file.path(site, "offline-check.html")
+  on.exit(unlink(harness), add = TRUE)
+  writeLines(c('<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>',
+               '<iframe id="page" src="reference/rgig1.html" width="1200" height="900"></iframe>',
+               '<script>',
+               'var out = {};',
+               'function done() {',
+               '  var t = document.createElement("textarea"); t.id = "result";',
+               '  t.textContent = JSON.stringify(out); document.body.appendChild(t);',
+               '}',
+               'document.getElementById("page").addEventListener("load", function () {',
+               '  var w = this.contentWindow, d = w.document;',
+               '  out.libraries = ["jQuery", "Toc", "Headroom", "ClipboardJS", "Fuse", "Mark"].filter(',
+               '    function (n) { return typeof w[n] !== "undefined"; });',
+               '  out.toc = Array.prototype.map.call(d.querySelectorAll("#toc a"),',
+               '    function (a) { return a.textContent.trim(); });',
+               '  out.title = d.querySelector("h1").textContent.trim();',
+               '  var input = w.$("#search-input");',
+               '  input.trigger("focus");',
+               '  setTimeout(function () {',
+               '    input.autocomplete("val", "gig");',
+               '    input.autocomplete("open");',
+               '    setTimeout(function () {',
+               '      out.results = Array.prototype.map.call(d.querySelectorAll(".aa-suggestion"),',
+               '        function (s) { return s.textContent.replace(/\\s+/g, " ").trim(); });',
+               '      done();',
+               '    }, 2000);',
+               '  }, 2000);',
+               '});',
+               '</script></body></html>'), harness)
+  for (i in 1:50) {  # the server is up when it answers
+    up <- tryCatch(length(readLines(sprintf("http://127.0.0.1:%d/index.html", port), n = 1L, warn = FALSE)) == 1L,
+                   error = function(e) FALSE, warning = function(w) FALSE)
+    if (up) break
+    Sys.sleep(0.2)
+  }
+  expect_true(up, label = "the local HTTP server answers")
+  res <- chromium(sprintf("http://127.0.0.1:%d/offline-check.html", port), "--dump-dom")
+  expect_identical(res$status, 0L, label = "Chromium")
+  result <- xml2::xml_text(xml2::xml_find_first(xml2::read_html(res$dom), "//textarea[@id='result']"))
+  expect_false(is.na(result), label = "the check page reported")
+  if (!is.na(result)) {
+    got <- jsonlite::fromJSON(result)
+    expect_setequal(got$libraries, c("jQuery", "Toc", "Headroom", "ClipboardJS", "Fuse", "Mark"))
+    expect_true(all(c("Usage", "Arguments", "Details") %in% got$toc),
+                label = paste("On this page:", paste(got$toc, collapse = ", ")))
+    expect_true(any(grepl(got$title, got$results, fixed = TRUE)),
+                label = paste("a search for gig lists", got$title, "among:", paste(got$results, collapse = " | ")))
   }
 
   # Screenshots of the home page, a reference page with equations and an article.

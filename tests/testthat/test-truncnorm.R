@@ -408,12 +408,12 @@ test_that("the R functions refuse intervals the samplers cannot draw from", {
     list(quote(exp_rej(-Inf, 1)), "the exponential proposal needs a finite lower bound `a`"),
     list(quote(exp_rej(3, 3)), "the interval [a, b] is empty: `a` must be smaller than `b`"),
     list(quote(exp_rej(NaN, Inf)), "the bounds `a` and `b` must not be NA or NaN"),
-    list(quote(rtnormcpp(0, 0, -1, 1)), "`sd` must be a positive finite number"),
-    list(quote(rtnormcpp(0, -1, -Inf, Inf)), "`sd` must be a positive finite number"),
-    list(quote(rtnormcpp(0, NaN, -1, 1)), "`sd` must be a positive finite number"),
-    list(quote(rtnormcpp(0, NA, -1, 1)), "`sd` must be a positive finite number"),
-    list(quote(rtnormcpp(0, Inf, -1, 1)), "`sd` must be a positive finite number"),
-    list(quote(rtnormcpp(c(0, Inf), 1, -Inf, 5)), "`mean` must not contain infinite values")
+    list(quote(rtnormcpp(0, 0, -1, 1)), "`sd` must be a positive finite number; the arguments are (mean, sd, lower, upper, n)"),
+    list(quote(rtnormcpp(0, -1, -Inf, Inf)), "`sd` must be a positive finite number; the arguments are (mean, sd, lower, upper, n)"),
+    list(quote(rtnormcpp(0, NaN, -1, 1)), "`sd` must be a positive finite number; the arguments are (mean, sd, lower, upper, n)"),
+    list(quote(rtnormcpp(0, NA, -1, 1)), "`sd` must be a positive finite number; the arguments are (mean, sd, lower, upper, n)"),
+    list(quote(rtnormcpp(0, Inf, -1, 1)), "`sd` must be a positive finite number; the arguments are (mean, sd, lower, upper, n)"),
+    list(quote(rtnormcpp(c(0, Inf), 1, -Inf, 5)), "`mean` must not contain infinite values; the arguments are (mean, sd, lower, upper, n)")
   )
   set.seed(13)
   before <- stream_state()
@@ -489,7 +489,9 @@ test_that("the compiled samplers refuse what they cannot draw from, with the R m
     label <- paste0(cases[[i]][[1]], "(", paste(cases[[i]][[2]], collapse = ", "), ")")
     # The compiled check and the R function give the same text.
     expect_identical(res$messages[[i]][["native"]], cases[[i]][[3]], label = label)
-    expect_identical(res$messages[[i]][["r"]], cases[[i]][[3]], label = label)
+    # The R function adds the order of its arguments.
+    order <- if (cases[[i]][[1]] == "rtnormcpp") "; the arguments are (mean, sd, lower, upper, n)" else ""
+    expect_identical(res$messages[[i]][["r"]], paste0(cases[[i]][[3]], order), label = label)
   }
   expect_true(res$untouched)
 })
@@ -674,4 +676,34 @@ test_that("elements sharing an interval and mean draw what they draw one call at
     expect_identical(together, single, label = name)
     expect_identical(after_together, runif(1), label = paste(name, "stream"))
   }
+})
+
+test_that("rtnormcpp takes the number of draws last, as n, and names the argument order in its refusals", {
+  set.seed(77)
+  a <- rtnormcpp(0, 1, -1, 1, n = 5)
+  set.seed(77)
+  b <- rtnormcpp(rep(0, 5), 1, -1, 1)
+  expect_identical(a, b)
+  set.seed(78)
+  a <- rtnormcpp(c(0, 1, 2), c(1, 2, 3), -1, c(1, 2, 3), n = 3)
+  set.seed(78)
+  expect_identical(a, rtnormcpp(c(0, 1, 2), c(1, 2, 3), -1, c(1, 2, 3)))
+  expect_identical(formals(rtnormcpp)$n,
+                   quote(max(length(mean), length(sd), length(lower), length(upper))))
+  set.seed(79)
+  before <- stream_state()
+  expect_identical(rtnormcpp(0, 1, -1, 1, n = 0), numeric(0))
+  expect_identical(stream_state(), before)
+  order <- "; the arguments are (mean, sd, lower, upper, n)"
+  expect_refusals(list(
+    refusal(rtnormcpp(5, 0, 1, 2), paste0("`sd` must be a positive finite number", order)),
+    refusal(rtnormcpp(0, 1, -1, 1, n = -1), paste0("`n` must be non-negative", order)),
+    refusal(rtnormcpp(0, 1, -1, 1, n = 2.5), paste0("`n` must be a whole number", order)),
+    refusal(rtnormcpp(0, 1, -1, 1, n = c(1, 2)), paste0("`n` must be a single number", order)),
+    refusal(rtnormcpp(c(0, 1), 1, -1, 1, n = 3), paste0("`mean` must have length 1 or `n` (3)", order)),
+    refusal(rtnormcpp(0, 1, c(-1, 0), 1, n = 3), paste0("`lower` must have length 1 or `n` (3)", order)),
+    refusal(rtnormcpp(0, 0, -1, 1, n = 0), paste0("`sd` must be a positive finite number", order)),
+    refusal(rtnormcpp(0, 1, 1, -1, n = 4),
+            paste0("`lower` must be smaller than `upper` (element by element)", order))
+  ))
 })

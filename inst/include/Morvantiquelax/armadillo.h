@@ -5,6 +5,8 @@
 #ifndef MORVANTIQUELAX_ARMADILLO_H
 #define MORVANTIQUELAX_ARMADILLO_H
 
+#include <Morvantiquelax/cxx17.h>
+
 #pragma GCC system_header
 
 #include <RcppArmadillo.h>

@@ -32,6 +32,8 @@
 #ifndef MORVANTIQUELAX_CLIENT_H
 #define MORVANTIQUELAX_CLIENT_H
 
+#include <Morvantiquelax/cxx17.h>
+
 #include <Morvantiquelax/native.h>
 #include <Morvantiquelax/preprocessor.h>
 

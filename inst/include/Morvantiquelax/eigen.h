@@ -6,6 +6,8 @@
 #ifndef MORVANTIQUELAX_EIGEN_H
 #define MORVANTIQUELAX_EIGEN_H
 
+#include <Morvantiquelax/cxx17.h>
+
 #pragma GCC system_header
 
 #include <RcppEigen.h>

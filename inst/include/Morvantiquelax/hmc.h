@@ -6,6 +6,8 @@
 #ifndef MORVANTIQUELAX_FAMILY_HMC_H
 #define MORVANTIQUELAX_FAMILY_HMC_H
 
+#include <Morvantiquelax/cxx17.h>
+
 // RcppArmadillo, where the client has it, comes first: it must precede Rcpp,
 // so that the other family headers may follow this one.
 #if __has_include(<RcppArmadillo.h>)

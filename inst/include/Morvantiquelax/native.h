@@ -5,6 +5,8 @@
 #ifndef MORVANTIQUELAX_NATIVE_H
 #define MORVANTIQUELAX_NATIVE_H
 
+#include <Morvantiquelax/cxx17.h>
+
 #include <string>
 #include <type_traits>
 

@@ -6,6 +6,8 @@
 #ifndef MORVANTIQUELAX_FAMILY_PRECISION_H
 #define MORVANTIQUELAX_FAMILY_PRECISION_H
 
+#include <Morvantiquelax/cxx17.h>
+
 #include <Morvantiquelax/client_armadillo.h>
 #ifndef MORVANTIQUELAX_ALL_FUNCTIONS
 #define MORVANTIQUELAX_WANT_precision MORVANTIQUELAX_PP_PROBE

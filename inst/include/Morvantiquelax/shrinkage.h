@@ -5,6 +5,8 @@
 #ifndef MORVANTIQUELAX_FAMILY_SHRINKAGE_H
 #define MORVANTIQUELAX_FAMILY_SHRINKAGE_H
 
+#include <Morvantiquelax/cxx17.h>
+
 #include <Morvantiquelax/client_armadillo.h>
 #ifndef MORVANTIQUELAX_ALL_FUNCTIONS
 #define MORVANTIQUELAX_WANT_shrinkage MORVANTIQUELAX_PP_PROBE

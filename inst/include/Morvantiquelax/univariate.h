@@ -7,6 +7,8 @@
 #ifndef MORVANTIQUELAX_FAMILY_UNIVARIATE_H
 #define MORVANTIQUELAX_FAMILY_UNIVARIATE_H
 
+#include <Morvantiquelax/cxx17.h>
+
 #include <Morvantiquelax/client_armadillo.h>
 #ifndef MORVANTIQUELAX_ALL_FUNCTIONS
 #define MORVANTIQUELAX_WANT_univariate MORVANTIQUELAX_PP_PROBE
