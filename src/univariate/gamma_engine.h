@@ -79,8 +79,8 @@ typedef word word8 __attribute__((vector_size(64)));
 //   - AVX-512 (x86-64-v4) multiplies eight 64-bit words in one instruction;
 //   - AVX2 and SSE2 have no 64-bit lane multiply; with the multiplier's
 //     halves as constants, a * m mod 2^64 is lo(a) lo(m) + ((hi(a) lo(m) +
-//     lo(a) hi(m)) << 32): three 32 x 32 -> 64-bit multiplies of four (two)
-//     lanes, ten instructions a step, eight chains in flight;
+//     lo(a) hi(m)) << 32), 32-bit multiplies of four (two) lanes, about ten
+//     instructions a step, eight chains in flight;
 //   - elsewhere the scalar multiply, sixteen chains interleaved.
 // On x86-64 GNU/Linux with GCC 12 or later the three x86 forms are built and
 // the one the processor runs is picked at the first call; elsewhere the
@@ -158,32 +158,36 @@ __attribute__((target("arch=x86-64-v4"))) static void seed_run_32_v4(
 }
 #endif
 
-// One step of the `vectors` chains x[.] of vector type T (__m256i with the
-// _mm256 intrinsics, __m128i with the _mm ones), by the emulated multiply.
-#define MORVANTIQUELAX_EMULATED_STEP(PREFIX, T, XOR, index)                                     \
-  do {                                                                                     \
-    const T add = PREFIX##_set1_epi64x(static_cast<long long>(index));                     \
-    for (int v = 0; v < vectors; ++v) {                                                    \
-      const T t = XOR(x[v], PREFIX##_srli_epi64(x[v], 62));              \
-      const T cross = PREFIX##_add_epi64(PREFIX##_mul_epu32(PREFIX##_srli_epi64(t, 32), m_low), \
-                                         PREFIX##_mul_epu32(t, m_high));                   \
-      x[v] = PREFIX##_add_epi64(                                                           \
-          PREFIX##_add_epi64(PREFIX##_mul_epu32(t, m_low), PREFIX##_slli_epi64(cross, 32)), add); \
-    }                                                                                      \
-  } while (0)
-
 #if MORVANTIQUELAX_CLONES_UP_TO >= 1
 __attribute__((target("avx2"))) static void seed_run_32_avx2(const word* seeds, word (*low)[32],
                                                              word (*high)[32], word* last) {
+  // The cross terms lo(a) hi(m) and hi(a) lo(m) of a lane, mod 2^32, come
+  // from one 32-bit multiply of a by m with its halves swapped; their sum
+  // moved to the upper half is (p << 32) + (p & upper half).  Two multiplies
+  // a step instead of three: fewer where the processor has one vector
+  // multiplier.
   constexpr int vectors = 8;  // 32 lanes, four to a vector
   const __m256i m_low = _mm256_set1_epi64x(static_cast<long long>(seed_multiplier & 0xffffffffULL));
-  const __m256i m_high = _mm256_set1_epi64x(static_cast<long long>(seed_multiplier >> 32));
+  const __m256i m_swapped = _mm256_set1_epi64x(
+      static_cast<long long>((seed_multiplier << 32) | (seed_multiplier >> 32)));
+  const __m256i upper_half = _mm256_set1_epi64x(static_cast<long long>(0xffffffff00000000ULL));
   __m256i x[vectors];
 #define MORVANTIQUELAX_SEED_LOAD                                                \
   for (int v = 0; v < vectors; ++v) {                                           \
     x[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seeds + 4 * v)); \
   }
-#define MORVANTIQUELAX_SEED_STEP(index) MORVANTIQUELAX_EMULATED_STEP(_mm256, __m256i, _mm256_xor_si256, index)
+#define MORVANTIQUELAX_SEED_STEP(index)                                                    \
+  do {                                                                                     \
+    const __m256i add = _mm256_set1_epi64x(static_cast<long long>(index));                 \
+    for (int v = 0; v < vectors; ++v) {                                                    \
+      const __m256i t = _mm256_xor_si256(x[v], _mm256_srli_epi64(x[v], 62));               \
+      const __m256i cross = _mm256_mullo_epi32(t, m_swapped);                              \
+      x[v] = _mm256_add_epi64(                                                             \
+          _mm256_add_epi64(_mm256_add_epi64(_mm256_mul_epu32(t, m_low), add),              \
+                           _mm256_slli_epi64(cross, 32)),                                  \
+          _mm256_and_si256(cross, upper_half));                                            \
+    }                                                                                      \
+  } while (0)
 #define MORVANTIQUELAX_SEED_STORE(out)                                    \
   for (int v = 0; v < vectors; ++v) {                                     \
     _mm256_storeu_si256(reinterpret_cast<__m256i*>((out) + 4 * v), x[v]); \
@@ -196,8 +200,9 @@ __attribute__((target("avx2"))) static void seed_run_32_avx2(const word* seeds, 
 }
 #endif
 
-// The baseline (SSE2): two lanes to a vector, in two passes of sixteen lanes
-// (eight chains each: the registers there are).
+// The baseline (SSE2, no 32-bit multiply of four lanes): the three
+// multiplies, two lanes to a vector, in two passes of sixteen lanes (eight
+// chains each: the registers there are).
 static void seed_run_32_sse2(const word* seeds, word (*low)[32], word (*high)[32], word* last) {
   constexpr int vectors = 8;
   const __m128i m_low = _mm_set1_epi64x(static_cast<long long>(seed_multiplier & 0xffffffffULL));
@@ -208,7 +213,17 @@ static void seed_run_32_sse2(const word* seeds, word (*low)[32], word (*high)[32
   for (int v = 0; v < vectors; ++v) {                                               \
     x[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seeds + g + 2 * v));    \
   }
-#define MORVANTIQUELAX_SEED_STEP(index) MORVANTIQUELAX_EMULATED_STEP(_mm, __m128i, _mm_xor_si128, index)
+#define MORVANTIQUELAX_SEED_STEP(index)                                                    \
+  do {                                                                                     \
+    const __m128i add = _mm_set1_epi64x(static_cast<long long>(index));                    \
+    for (int v = 0; v < vectors; ++v) {                                                    \
+      const __m128i t = _mm_xor_si128(x[v], _mm_srli_epi64(x[v], 62));                     \
+      const __m128i cross = _mm_add_epi64(_mm_mul_epu32(_mm_srli_epi64(t, 32), m_low),     \
+                                          _mm_mul_epu32(t, m_high));                       \
+      x[v] = _mm_add_epi64(_mm_add_epi64(_mm_mul_epu32(t, m_low), _mm_slli_epi64(cross, 32)), \
+                           add);                                                           \
+    }                                                                                      \
+  } while (0)
 #define MORVANTIQUELAX_SEED_STORE(out)                                       \
   for (int v = 0; v < vectors; ++v) {                                        \
     _mm_storeu_si128(reinterpret_cast<__m128i*>((out) + g + 2 * v), x[v]);  \
@@ -220,7 +235,6 @@ static void seed_run_32_sse2(const word* seeds, word (*low)[32], word (*high)[32
 #undef MORVANTIQUELAX_SEED_STORE
   }
 }
-#undef MORVANTIQUELAX_EMULATED_STEP
 
 // The form the processor runs: 2 AVX-512, 1 AVX2, 0 the baseline (never
 // above MORVANTIQUELAX_CLONES_UP_TO).
