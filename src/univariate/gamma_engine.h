@@ -87,20 +87,22 @@ typedef word word8 __attribute__((vector_size(64)));
 // portable form alone.
 constexpr word seed_multiplier = 6364136223846793005ULL;
 
-#define MORVANTIQUELAX_SEED_WALK(LOAD, STEP, STORE)                      \
-  do {                                                                   \
-    LOAD;                                                                \
-    STORE(low[0]);                                                       \
-    for (int i = 1; i < low_words; ++i) {                                \
-      STEP(static_cast<word>(i));                                        \
-      STORE(low[i]);                                                     \
-    }                                                                    \
-    for (int i = low_words; i < middle; ++i) STEP(static_cast<word>(i)); \
-    for (int i = 0; i < eager_outputs; ++i) {                            \
-      STEP(static_cast<word>(middle + i));                               \
-      STORE(high[i]);                                                    \
-    }                                                                    \
-    STORE(last);                                                         \
+// The walk of every form, from the form's own MORVANTIQUELAX_SEED_LOAD (the
+// seeds into its registers), _STEP(index) and _STORE(words out).
+#define MORVANTIQUELAX_SEED_WALK()                                                           \
+  do {                                                                                       \
+    MORVANTIQUELAX_SEED_LOAD;                                                                \
+    MORVANTIQUELAX_SEED_STORE(low[0]);                                                       \
+    for (int i = 1; i < low_words; ++i) {                                                    \
+      MORVANTIQUELAX_SEED_STEP(static_cast<word>(i));                                        \
+      MORVANTIQUELAX_SEED_STORE(low[i]);                                                     \
+    }                                                                                        \
+    for (int i = low_words; i < middle; ++i) MORVANTIQUELAX_SEED_STEP(static_cast<word>(i)); \
+    for (int i = 0; i < eager_outputs; ++i) {                                                \
+      MORVANTIQUELAX_SEED_STEP(static_cast<word>(middle + i));                               \
+      MORVANTIQUELAX_SEED_STORE(high[i]);                                                    \
+    }                                                                                        \
+    MORVANTIQUELAX_SEED_STORE(last);                                                         \
   } while (0)
 
 // The portable form: scalar steps, sixteen chains at a time.
@@ -115,8 +117,7 @@ static inline void seed_run_32_scalar(const word* seeds, word (*low)[32], word (
   for (int c = 0; c < chains; ++c) x[c] = seed_step(x[c], index)
 #define MORVANTIQUELAX_SEED_STORE(out) \
   for (int c = 0; c < chains; ++c) (out)[g + c] = x[c]
-    MORVANTIQUELAX_SEED_WALK(MORVANTIQUELAX_SEED_LOAD, MORVANTIQUELAX_SEED_STEP,
-                             MORVANTIQUELAX_SEED_STORE);
+    MORVANTIQUELAX_SEED_WALK();
 #undef MORVANTIQUELAX_SEED_LOAD
 #undef MORVANTIQUELAX_SEED_STEP
 #undef MORVANTIQUELAX_SEED_STORE
@@ -150,8 +151,7 @@ __attribute__((target("arch=x86-64-v4"))) static void seed_run_32_v4(
     std::memcpy((out) + 16, &x2, 64);  \
     std::memcpy((out) + 24, &x3, 64);  \
   } while (0)
-  MORVANTIQUELAX_SEED_WALK(MORVANTIQUELAX_SEED_LOAD, MORVANTIQUELAX_SEED_STEP,
-                           MORVANTIQUELAX_SEED_STORE);
+  MORVANTIQUELAX_SEED_WALK();
 #undef MORVANTIQUELAX_SEED_LOAD
 #undef MORVANTIQUELAX_SEED_STEP
 #undef MORVANTIQUELAX_SEED_STORE
@@ -192,8 +192,7 @@ __attribute__((target("avx2"))) static void seed_run_32_avx2(const word* seeds, 
   for (int v = 0; v < vectors; ++v) {                                     \
     _mm256_storeu_si256(reinterpret_cast<__m256i*>((out) + 4 * v), x[v]); \
   }
-  MORVANTIQUELAX_SEED_WALK(MORVANTIQUELAX_SEED_LOAD, MORVANTIQUELAX_SEED_STEP,
-                           MORVANTIQUELAX_SEED_STORE);
+  MORVANTIQUELAX_SEED_WALK();
 #undef MORVANTIQUELAX_SEED_LOAD
 #undef MORVANTIQUELAX_SEED_STEP
 #undef MORVANTIQUELAX_SEED_STORE
@@ -228,8 +227,7 @@ static void seed_run_32_sse2(const word* seeds, word (*low)[32], word (*high)[32
   for (int v = 0; v < vectors; ++v) {                                        \
     _mm_storeu_si128(reinterpret_cast<__m128i*>((out) + g + 2 * v), x[v]);  \
   }
-    MORVANTIQUELAX_SEED_WALK(MORVANTIQUELAX_SEED_LOAD, MORVANTIQUELAX_SEED_STEP,
-                             MORVANTIQUELAX_SEED_STORE);
+    MORVANTIQUELAX_SEED_WALK();
 #undef MORVANTIQUELAX_SEED_LOAD
 #undef MORVANTIQUELAX_SEED_STEP
 #undef MORVANTIQUELAX_SEED_STORE
@@ -284,7 +282,8 @@ typedef double double8 __attribute__((vector_size(64)));
 // conversion of a vector of 64-bit words to doubles rounds to nearest, as the
 // scalar one does (one instruction with AVX-512).
 MORVANTIQUELAX_VECTOR_CLONES
-static void first_canonicals_32_vector(const word (*low)[32], const word (*high)[32], double (*c)[32]) {
+static void first_canonicals_32_vector(const word (*low)[32], const word (*high)[32],
+                                       double (*c)[32]) {
   constexpr word upper = ~word(0) << 31, lower = ~upper;
   for (int k = 0; k < eager_outputs; ++k) {
     for (int g = 0; g < 32; g += 8) {
@@ -313,36 +312,39 @@ static void first_canonicals_32_vector(const word (*low)[32], const word (*high)
 // has exact terms, so that its one rounding is the scalar conversion's.
 // P is the intrinsics' prefix (_mm256, _mm), T and TD their integer and
 // double vector types, S their width in bits, W their lanes.
-#define MORVANTIQUELAX_CANONICALS_EMULATED(P, T, TD, S, W)                                    \
-  do {                                                                                         \
-    const T upper = P##_set1_epi64x(static_cast<long long>(~word(0) << 31));                   \
-    const T lower = P##_set1_epi64x(static_cast<long long>(~(~word(0) << 31)));                \
-    const T one = P##_set1_epi64x(1), mag = P##_set1_epi64x(static_cast<long long>(0xb5026f5aa96619e9ULL)); \
-    const T t1 = P##_set1_epi64x(0x5555555555555555LL);                                        \
-    const T t2 = P##_set1_epi64x(0x71d67fffeda60000LL);                                        \
-    const T t3 = P##_set1_epi64x(static_cast<long long>(0xfff7eee000000000ULL));               \
-    const T low32 = P##_set1_epi64x(0xffffffffLL);                                             \
-    const T exp84 = P##_set1_epi64x(0x4530000000000000LL);                                     \
-    const T exp52 = P##_set1_epi64x(0x4330000000000000LL);                                     \
-    const TD offset = P##_set1_pd(19342813118337666422669312.0); /* 2^84 + 2^52 */             \
-    const TD scale = P##_set1_pd(0x1p-64), below_one = P##_set1_pd(0x1.fffffffffffffp-1);      \
-    for (int k = 0; k < eager_outputs; ++k) {                                                  \
-      for (int g = 0; g < 32; g += W) {                                                        \
-        const T wk = P##_loadu_si##S(reinterpret_cast<const T*>(low[k] + g));                  \
-        const T wk1 = P##_loadu_si##S(reinterpret_cast<const T*>(low[k + 1] + g));             \
-        const T wm = P##_loadu_si##S(reinterpret_cast<const T*>(high[k] + g));                 \
+#define MORVANTIQUELAX_CANONICALS_EMULATED(P, T, TD, S, W)                                      \
+  do {                                                                                          \
+    const T upper = P##_set1_epi64x(static_cast<long long>(~word(0) << 31));                    \
+    const T lower = P##_set1_epi64x(static_cast<long long>(~(~word(0) << 31)));                 \
+    const T one = P##_set1_epi64x(1);                                                           \
+    const T mag = P##_set1_epi64x(static_cast<long long>(0xb5026f5aa96619e9ULL));               \
+    const T t1 = P##_set1_epi64x(0x5555555555555555LL);                                         \
+    const T t2 = P##_set1_epi64x(0x71d67fffeda60000LL);                                         \
+    const T t3 = P##_set1_epi64x(static_cast<long long>(0xfff7eee000000000ULL));                \
+    const T low32 = P##_set1_epi64x(0xffffffffLL);                                              \
+    const T exp84 = P##_set1_epi64x(0x4530000000000000LL);                                      \
+    const T exp52 = P##_set1_epi64x(0x4330000000000000LL);                                      \
+    const TD offset = P##_set1_pd(19342813118337666422669312.0); /* 2^84 + 2^52 */              \
+    const TD scale = P##_set1_pd(0x1p-64), below_one = P##_set1_pd(0x1.fffffffffffffp-1);       \
+    for (int k = 0; k < eager_outputs; ++k) {                                                   \
+      for (int g = 0; g < 32; g += W) {                                                         \
+        const T wk = P##_loadu_si##S(reinterpret_cast<const T*>(low[k] + g));                   \
+        const T wk1 = P##_loadu_si##S(reinterpret_cast<const T*>(low[k + 1] + g));              \
+        const T wm = P##_loadu_si##S(reinterpret_cast<const T*>(high[k] + g));                  \
         const T y = P##_or_si##S(P##_and_si##S(wk, upper), P##_and_si##S(wk1, lower));          \
-        const T odd = P##_and_si##S(P##_sub_epi64(P##_setzero_si##S(), P##_and_si##S(y, one)), mag); \
-        T z = P##_xor_si##S(wm, P##_xor_si##S(P##_srli_epi64(y, 1), odd));                     \
+        const T odd =                                                                           \
+            P##_and_si##S(P##_sub_epi64(P##_setzero_si##S(), P##_and_si##S(y, one)), mag);      \
+        T z = P##_xor_si##S(wm, P##_xor_si##S(P##_srli_epi64(y, 1), odd));                      \
         z = P##_xor_si##S(z, P##_and_si##S(P##_srli_epi64(z, 29), t1));                         \
         z = P##_xor_si##S(z, P##_and_si##S(P##_slli_epi64(z, 17), t2));                         \
         z = P##_xor_si##S(z, P##_and_si##S(P##_slli_epi64(z, 37), t3));                         \
-        z = P##_xor_si##S(z, P##_srli_epi64(z, 43));                                           \
-        const TD hi = P##_sub_pd(P##_castsi##S##_pd(P##_or_si##S(P##_srli_epi64(z, 32), exp84)), offset); \
+        z = P##_xor_si##S(z, P##_srli_epi64(z, 43));                                            \
+        const TD hi =                                                                           \
+            P##_sub_pd(P##_castsi##S##_pd(P##_or_si##S(P##_srli_epi64(z, 32), exp84)), offset); \
         const TD lo = P##_castsi##S##_pd(P##_or_si##S(P##_and_si##S(z, low32), exp52));         \
-        P##_storeu_pd(c[k] + g, P##_min_pd(P##_mul_pd(P##_add_pd(lo, hi), scale), below_one)); \
-      }                                                                                        \
-    }                                                                                          \
+        P##_storeu_pd(c[k] + g, P##_min_pd(P##_mul_pd(P##_add_pd(lo, hi), scale), below_one));  \
+      }                                                                                         \
+    }                                                                                           \
   } while (0)
 
 #if MORVANTIQUELAX_CLONES_UP_TO >= 1
