@@ -200,10 +200,10 @@ __attribute__((target("avx2"))) static void seed_run_32_avx2(const word* seeds, 
 #endif
 
 // The baseline (SSE2, no 32-bit multiply of four lanes): the three
-// multiplies, two lanes to a vector, in two passes of sixteen lanes (eight
-// chains each: the registers there are).
+// multiplies, two lanes to a vector, all 32 lanes in flight (quicker than two
+// passes of sixteen that would fit the sixteen registers).
 static void seed_run_32_sse2(const word* seeds, word (*low)[32], word (*high)[32], word* last) {
-  constexpr int vectors = 8;
+  constexpr int vectors = 16;
   const __m128i m_low = _mm_set1_epi64x(static_cast<long long>(seed_multiplier & 0xffffffffULL));
   const __m128i m_high = _mm_set1_epi64x(static_cast<long long>(seed_multiplier >> 32));
   for (int g = 0; g < 32; g += 2 * vectors) {
