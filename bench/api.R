@@ -22,6 +22,8 @@
 source("tools/deps.R")  # quiet installs of what is missing, outside ./lib
 install_missing("GIGrvg")
 library(Morvantiquelax)
+source("bench/cpu.R")  # the processor, printed beside the figures
+cat(cpu_description(), "\n")
 options(width = 200)
 
 load_average <- function() {

@@ -9,6 +9,8 @@
 
 .libPaths(c("lib", .libPaths()))
 source("tools/deps.R")  # quiet installs of what is missing, outside ./lib
+source("bench/cpu.R")
+cat(cpu_description(), "\n")
 install_missing("tmvtnorm")
 suppressPackageStartupMessages({
   library(Morvantiquelax)
@@ -46,6 +48,12 @@ make_problem <- function(p, kind) {
     lower <- rep(-1, p)
     upper <- rep(2, p)
     upper[seq_len(p) %% 3 == 0] <- Inf
+  } else if (kind == "bidiagonal") {
+    # Differences of neighbours bounded: x_1 and x_i - x_(i-1)/2.
+    D <- diag(p)
+    D[cbind(2:p, 1:(p - 1))] <- -0.5
+    lower <- rep(-1, p)
+    upper <- rep(2, p)
   } else {
     m <- if (kind == "few") max(1, p %/% 5) else 2 * p
     D <- matrix(rnorm(m * p), m, p) / sqrt(p)
@@ -85,28 +93,33 @@ timed <- function(f) {
   list(x = x, seconds = max(best, 1e-3))
 }
 
-# The goal rows: time per call (mean of 20 calls), best of five interleaved
-# runs, ours / theirs.
+# The goal rows: CPU time per call (mean of 20 calls) in five interleaved
+# runs; the range of ours / theirs over the runs and its median.
 goal_rows <- list(
   list(p = 10, kind = "many", n = 2000, goal = 0.33, label = "d = 10, general D (m = 20), 2000 draws"),
   list(p = 10, kind = "few", n = 2000, goal = 0.33, label = "d = 10, general D (m = 2), 2000 draws"),
+  list(p = 10, kind = "bidiagonal", n = 2000, goal = 0.33,
+       label = "d = 10, bidiagonal D (m = 10), 2000 draws"),
   list(p = 50, kind = "box", n = 500, goal = 0.67, label = "d = 50, box (D = I), 500 draws")
 )
 goal_table <- do.call(rbind, lapply(goal_rows, function(g) {
   pr <- make_problem(g$p, g$kind)
   # Calls are short: each timing repeats the call `k` times.
   k <- 20
-  t_ours <- t_theirs <- Inf
-  for (rep in 1:5) {
-    t_ours <- min(t_ours, system.time(for (i in 1:k) run_ours(pr, g$n))[["elapsed"]] / k)
-    t_theirs <- min(t_theirs, system.time(for (i in 1:k) run_theirs(pr, g$n))[["elapsed"]] / k)
+  cpu <- function(f) {
+    t <- system.time(for (i in 1:k) f())
+    (t[["user.self"]] + t[["sys.self"]]) / k
   }
-  data.frame(problem = g$label, ours_ms = 1e3 * t_ours, tmvtnorm_ms = 1e3 * t_theirs,
-             "ours/tmvtnorm" = t_ours / t_theirs, goal = g$goal,
-             met = if (t_ours / t_theirs <= g$goal) "yes" else "no", check.names = FALSE)
+  t <- vapply(1:5, function(rep) c(cpu(function() run_ours(pr, g$n)),
+                                   cpu(function() run_theirs(pr, g$n))), numeric(2))
+  ratio <- t[1, ] / t[2, ]
+  data.frame(problem = g$label, ours_ms = 1e3 * median(t[1, ]), tmvtnorm_ms = 1e3 * median(t[2, ]),
+             "ours/tmvtnorm" = sprintf("%.2f (%.2f-%.2f)", median(ratio), min(ratio), max(ratio)),
+             goal = g$goal, met = if (median(ratio) <= g$goal) "yes" else "no", check.names = FALSE)
 }))
 options(width = 160)
-cat("rtmvnorm against tmvtnorm::rtmvnorm(algorithm = \"gibbs\"), burn-in", burnin, "\n")
+cat("rtmvnorm against tmvtnorm::rtmvnorm(algorithm = \"gibbs\"), burn-in", burnin,
+    "(CPU time; median ratio and range over 5 rounds)\n")
 print(format(goal_table, digits = 3), row.names = FALSE)
 if (identical(Sys.getenv("BENCH_GOALS_ONLY"), "1")) quit(save = "no")
 cat("\n")

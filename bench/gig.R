@@ -6,6 +6,8 @@
 source("tools/deps.R")  # quiet installs of what is missing, outside ./lib
 install_missing("GIGrvg")
 library(Morvantiquelax)
+source("bench/cpu.R")  # the processor, printed beside the figures
+cat(cpu_description(), "\n")
 library(GIGrvg)
 
 # Median elapsed times of two expressions, timed alternately (so that a

@@ -18,6 +18,8 @@ have_peer <- function(pkg) {
 has_tmvtnorm <- have_peer("tmvtnorm")
 has_hdtg <- have_peer("hdtg")
 library(Morvantiquelax)
+source("bench/cpu.R")  # the processor, printed beside the figures
+cat(cpu_description(), "\n")
 
 # Effective sample size of one chain: n / tau with the integrated
 # autocorrelation time tau from Geyer's initial positive sequence

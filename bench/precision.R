@@ -75,6 +75,8 @@ local({
 })
 
 sections <- strsplit(Sys.getenv("BENCH_SECTIONS", "tridiagonal,dense,block,memory"), ",")[[1]]
+source("bench/cpu.R")
+cat(cpu_description(), "\n")
 cat(sprintf("%s; BLAS: %s; LAPACK: %s\n", R.version.string, extSoftVersion()[["BLAS"]],
             La_library()))
 cat("load average at start:", readLines("/proc/loadavg", warn = FALSE), "\n\n")
@@ -218,6 +220,11 @@ if ("dense" %in% sections) local({
                        "lower triangle (the library's) %s, upper (R's chol) %s, ratio %s\n"),
                 ms(t[, "chol"]), ms(t[, "dpotrf_L"]), ms(t[, "dpotrf_U"]),
                 ratio_text(t[, "dpotrf_L"], t[, "dpotrf_U"])))
+    # The floor of the method: the factorisation (dpotrf of a copy, k^3 / 3
+    # multiply-adds) and two triangular solves (k^2 each, under 1 % of it at
+    # these k, left out).
+    cat(sprintf("            floor (dpotrf of the lower triangle) %s; ratio library / floor %s\n",
+                ms(t[, "dpotrf_L"]), ratio_text(t[, "library"], t[, "dpotrf_L"])))
   }
   cat("\n")
 })

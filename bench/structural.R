@@ -5,6 +5,8 @@
 source("tools/deps.R")  # quiet installs of what is missing, outside ./lib
 install_missing("pracma")
 suppressPackageStartupMessages(library(Morvantiquelax))
+source("bench/cpu.R")  # the processor, printed beside the figures
+cat(cpu_description(), "\n")
 
 # Seconds per evaluation: the expression is run in batches that double in
 # size until one batch takes at least `min_time` seconds (the clock ticks in

@@ -8,6 +8,8 @@
 source("tools/deps.R")  # quiet installs of what is missing, outside ./lib
 install_missing("truncnorm")
 library(Morvantiquelax)
+source("bench/cpu.R")  # the processor, printed beside the figures
+cat(cpu_description(), "\n")
 options(width = 200)
 
 n <- 1e6

@@ -31,6 +31,10 @@
 
 #include "../include/vector_clones.h"
 
+#if defined(MORVANTIQUELAX_X86_CLONES)
+#include <immintrin.h>
+#endif
+
 namespace morvantiquelax {
 namespace gamma_engine {
 
@@ -58,38 +62,87 @@ inline word first_twist_output(word wk, word wk1, word wkm) {
   return z;
 }
 
-// Thirty-two seeding recurrences advanced together, eight to a vector (GCC's
-// vector extension).  On x86-64 GNU/Linux the function is compiled for AVX-512
-// (one instruction multiplies eight 64-bit words), AVX2 and the baseline, and
-// the loader picks the best the processor runs; elsewhere it is compiled once.
-// (Defined empty before this header, the baseline alone.)
-#if !defined(MORVANTIQUELAX_SEED_CLONES)
-#define MORVANTIQUELAX_SEED_CLONES MORVANTIQUELAX_VECTOR_CLONES
-#endif
-
-// The vector forms are GCC's; other compilers take the scalar loops.
+// The vector forms (GCC's vector extension) are GCC's; other compilers take
+// scalar loops.
 #if defined(__GNUC__) && !defined(__clang__)
 #define MORVANTIQUELAX_SEED_VECTORS 1
+typedef word word8 __attribute__((vector_size(64)));
 #endif
 
-#if defined(MORVANTIQUELAX_SEED_VECTORS)
-typedef word word8 __attribute__((vector_size(64)));
+// Thirty-two seeding recurrences advanced together: the seeds in, words
+// 0 .. low_words - 1 of each (low[i][lane]), words 156 .. 156 + eager_outputs
+// - 1 (high[.][lane]) and the last of those (last[lane]) out.  Every variate
+// needs the 160 steps up to word 160 (output k reads word k + 156); the steps
+// of one seed form a chain, each waiting on the multiply before it, so the
+// work is done across seeds, as many chains in flight as the registers hold,
+// and its speed is the throughput of the 64-bit multiply:
+//   - AVX-512 (x86-64-v4) multiplies eight 64-bit words in one instruction;
+//   - AVX2 and SSE2 have no 64-bit lane multiply; with the multiplier's
+//     halves as constants, a * m mod 2^64 is lo(a) lo(m) + ((hi(a) lo(m) +
+//     lo(a) hi(m)) << 32), 32-bit multiplies of four (two) lanes, about ten
+//     instructions a step, eight chains in flight;
+//   - elsewhere the scalar multiply, sixteen chains interleaved.
+// On x86-64 GNU/Linux with GCC 12 or later the three x86 forms are built and
+// the one the processor runs is picked at the first call; elsewhere the
+// portable form alone.
+constexpr word seed_multiplier = 6364136223846793005ULL;
 
-MORVANTIQUELAX_SEED_CLONES
-static void seed_run_32(const word* seeds, word (*low)[32], word (*high)[32], word* last) {
+// The walk of every form, from the form's own MORVANTIQUELAX_SEED_LOAD (the
+// seeds into its registers), _STEP(index) and _STORE(words out).
+#define MORVANTIQUELAX_SEED_WALK()                                                           \
+  do {                                                                                       \
+    MORVANTIQUELAX_SEED_LOAD;                                                                \
+    MORVANTIQUELAX_SEED_STORE(low[0]);                                                       \
+    for (int i = 1; i < low_words; ++i) {                                                    \
+      MORVANTIQUELAX_SEED_STEP(static_cast<word>(i));                                        \
+      MORVANTIQUELAX_SEED_STORE(low[i]);                                                     \
+    }                                                                                        \
+    for (int i = low_words; i < middle; ++i) MORVANTIQUELAX_SEED_STEP(static_cast<word>(i)); \
+    for (int i = 0; i < eager_outputs; ++i) {                                                \
+      MORVANTIQUELAX_SEED_STEP(static_cast<word>(middle + i));                               \
+      MORVANTIQUELAX_SEED_STORE(high[i]);                                                    \
+    }                                                                                        \
+    MORVANTIQUELAX_SEED_STORE(last);                                                         \
+  } while (0)
+
+// The portable form: scalar steps, sixteen chains at a time.
+static inline void seed_run_32_scalar(const word* seeds, word (*low)[32], word (*high)[32],
+                                      word* last) {
+  constexpr int chains = 16;
+  for (int g = 0; g < 32; g += chains) {
+    word x[chains];
+#define MORVANTIQUELAX_SEED_LOAD \
+  for (int c = 0; c < chains; ++c) x[c] = seeds[g + c]
+#define MORVANTIQUELAX_SEED_STEP(index) \
+  for (int c = 0; c < chains; ++c) x[c] = seed_step(x[c], index)
+#define MORVANTIQUELAX_SEED_STORE(out) \
+  for (int c = 0; c < chains; ++c) (out)[g + c] = x[c]
+    MORVANTIQUELAX_SEED_WALK();
+#undef MORVANTIQUELAX_SEED_LOAD
+#undef MORVANTIQUELAX_SEED_STEP
+#undef MORVANTIQUELAX_SEED_STORE
+  }
+}
+
+#if defined(MORVANTIQUELAX_X86_CLONES)
+// The x86 forms.  Each function carries its own instruction set (the
+// intrinsics of a set may only appear in a function built for it).
+#if MORVANTIQUELAX_CLONES_UP_TO >= 2
+__attribute__((target("arch=x86-64-v4"))) static void seed_run_32_v4(
+    const word* seeds, word (*low)[32], word (*high)[32], word* last) {
   // Four named vectors, so that they stay in registers across the steps.
   word8 x0, x1, x2, x3;
-  std::memcpy(&x0, seeds, 64);
-  std::memcpy(&x1, seeds + 8, 64);
-  std::memcpy(&x2, seeds + 16, 64);
-  std::memcpy(&x3, seeds + 24, 64);
-#define MORVANTIQUELAX_SEED_STEP(i)                                  \
-  do {                                                               \
-    const word index = static_cast<word>(i);                         \
-    x0 = (x0 ^ (x0 >> 62)) * 6364136223846793005ULL + index;         \
-    x1 = (x1 ^ (x1 >> 62)) * 6364136223846793005ULL + index;         \
-    x2 = (x2 ^ (x2 >> 62)) * 6364136223846793005ULL + index;         \
-    x3 = (x3 ^ (x3 >> 62)) * 6364136223846793005ULL + index;         \
+#define MORVANTIQUELAX_SEED_LOAD    \
+  std::memcpy(&x0, seeds, 64);      \
+  std::memcpy(&x1, seeds + 8, 64);  \
+  std::memcpy(&x2, seeds + 16, 64); \
+  std::memcpy(&x3, seeds + 24, 64)
+#define MORVANTIQUELAX_SEED_STEP(index)                 \
+  do {                                                  \
+    x0 = (x0 ^ (x0 >> 62)) * seed_multiplier + (index); \
+    x1 = (x1 ^ (x1 >> 62)) * seed_multiplier + (index); \
+    x2 = (x2 ^ (x2 >> 62)) * seed_multiplier + (index); \
+    x3 = (x3 ^ (x3 >> 62)) * seed_multiplier + (index); \
   } while (0)
 #define MORVANTIQUELAX_SEED_STORE(out) \
   do {                                 \
@@ -98,29 +151,139 @@ static void seed_run_32(const word* seeds, word (*low)[32], word (*high)[32], wo
     std::memcpy((out) + 16, &x2, 64);  \
     std::memcpy((out) + 24, &x3, 64);  \
   } while (0)
-  MORVANTIQUELAX_SEED_STORE(low[0]);
-  for (int i = 1; i < low_words; ++i) {
-    MORVANTIQUELAX_SEED_STEP(i);
-    MORVANTIQUELAX_SEED_STORE(low[i]);
-  }
-  for (int i = low_words; i < middle; ++i) MORVANTIQUELAX_SEED_STEP(i);
-  for (int i = 0; i < eager_outputs; ++i) {
-    MORVANTIQUELAX_SEED_STEP(middle + i);
-    MORVANTIQUELAX_SEED_STORE(high[i]);
-  }
-  MORVANTIQUELAX_SEED_STORE(last);
+  MORVANTIQUELAX_SEED_WALK();
+#undef MORVANTIQUELAX_SEED_LOAD
 #undef MORVANTIQUELAX_SEED_STEP
 #undef MORVANTIQUELAX_SEED_STORE
 }
+#endif
+
+#if MORVANTIQUELAX_CLONES_UP_TO >= 1
+__attribute__((target("avx2"))) static void seed_run_32_avx2(const word* seeds, word (*low)[32],
+                                                             word (*high)[32], word* last) {
+  // The cross terms lo(a) hi(m) and hi(a) lo(m) of a lane, mod 2^32, come
+  // from one 32-bit multiply of a by m with its halves swapped; their sum
+  // moved to the upper half is (p << 32) + (p & upper half).  Two multiplies
+  // a step instead of three: fewer where the processor has one vector
+  // multiplier.
+  constexpr int vectors = 8;  // 32 lanes, four to a vector
+  const __m256i m_low = _mm256_set1_epi64x(static_cast<long long>(seed_multiplier & 0xffffffffULL));
+  const __m256i m_swapped = _mm256_set1_epi64x(
+      static_cast<long long>((seed_multiplier << 32) | (seed_multiplier >> 32)));
+  const __m256i upper_half = _mm256_set1_epi64x(static_cast<long long>(0xffffffff00000000ULL));
+  __m256i x[vectors];
+#define MORVANTIQUELAX_SEED_LOAD                                                \
+  for (int v = 0; v < vectors; ++v) {                                           \
+    x[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seeds + 4 * v)); \
+  }
+#define MORVANTIQUELAX_SEED_STEP(index)                                                    \
+  do {                                                                                     \
+    const __m256i add = _mm256_set1_epi64x(static_cast<long long>(index));                 \
+    for (int v = 0; v < vectors; ++v) {                                                    \
+      const __m256i t = _mm256_xor_si256(x[v], _mm256_srli_epi64(x[v], 62));               \
+      const __m256i cross = _mm256_mullo_epi32(t, m_swapped);                              \
+      x[v] = _mm256_add_epi64(                                                             \
+          _mm256_add_epi64(_mm256_add_epi64(_mm256_mul_epu32(t, m_low), add),              \
+                           _mm256_slli_epi64(cross, 32)),                                  \
+          _mm256_and_si256(cross, upper_half));                                            \
+    }                                                                                      \
+  } while (0)
+#define MORVANTIQUELAX_SEED_STORE(out)                                    \
+  for (int v = 0; v < vectors; ++v) {                                     \
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>((out) + 4 * v), x[v]); \
+  }
+  MORVANTIQUELAX_SEED_WALK();
+#undef MORVANTIQUELAX_SEED_LOAD
+#undef MORVANTIQUELAX_SEED_STEP
+#undef MORVANTIQUELAX_SEED_STORE
+}
+#endif
+
+// The baseline (SSE2, no 32-bit multiply of four lanes): the three
+// multiplies, two lanes to a vector, all 32 lanes in flight (quicker than two
+// passes of sixteen that would fit the sixteen registers).
+static void seed_run_32_sse2(const word* seeds, word (*low)[32], word (*high)[32], word* last) {
+  constexpr int vectors = 16;
+  const __m128i m_low = _mm_set1_epi64x(static_cast<long long>(seed_multiplier & 0xffffffffULL));
+  const __m128i m_high = _mm_set1_epi64x(static_cast<long long>(seed_multiplier >> 32));
+  for (int g = 0; g < 32; g += 2 * vectors) {
+    __m128i x[vectors];
+#define MORVANTIQUELAX_SEED_LOAD                                                    \
+  for (int v = 0; v < vectors; ++v) {                                               \
+    x[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seeds + g + 2 * v));    \
+  }
+#define MORVANTIQUELAX_SEED_STEP(index)                                                    \
+  do {                                                                                     \
+    const __m128i add = _mm_set1_epi64x(static_cast<long long>(index));                    \
+    for (int v = 0; v < vectors; ++v) {                                                    \
+      const __m128i t = _mm_xor_si128(x[v], _mm_srli_epi64(x[v], 62));                     \
+      const __m128i cross = _mm_add_epi64(_mm_mul_epu32(_mm_srli_epi64(t, 32), m_low),     \
+                                          _mm_mul_epu32(t, m_high));                       \
+      x[v] = _mm_add_epi64(_mm_add_epi64(_mm_mul_epu32(t, m_low), _mm_slli_epi64(cross, 32)), \
+                           add);                                                           \
+    }                                                                                      \
+  } while (0)
+#define MORVANTIQUELAX_SEED_STORE(out)                                       \
+  for (int v = 0; v < vectors; ++v) {                                        \
+    _mm_storeu_si128(reinterpret_cast<__m128i*>((out) + g + 2 * v), x[v]);  \
+  }
+    MORVANTIQUELAX_SEED_WALK();
+#undef MORVANTIQUELAX_SEED_LOAD
+#undef MORVANTIQUELAX_SEED_STEP
+#undef MORVANTIQUELAX_SEED_STORE
+  }
+}
+
+// The form the processor runs: 2 AVX-512, 1 AVX2, 0 the baseline (never
+// above MORVANTIQUELAX_CLONES_UP_TO).
+inline int seed_form() {
+  static const int form = [] {
+#if MORVANTIQUELAX_CLONES_UP_TO >= 2
+    if (__builtin_cpu_supports("x86-64-v4")) return 2;
+#endif
+#if MORVANTIQUELAX_CLONES_UP_TO >= 1
+    if (__builtin_cpu_supports("avx2")) return 1;
+#endif
+    return 0;
+  }();
+  return form;
+}
+#endif
+
+static void seed_run_32(const word* seeds, word (*low)[32], word (*high)[32], word* last) {
+#if defined(MORVANTIQUELAX_X86_CLONES)
+  switch (seed_form()) {
+#if MORVANTIQUELAX_CLONES_UP_TO >= 2
+    case 2:
+      seed_run_32_v4(seeds, low, high, last);
+      return;
+#endif
+#if MORVANTIQUELAX_CLONES_UP_TO >= 1
+    case 1:
+      seed_run_32_avx2(seeds, low, high, last);
+      return;
+#endif
+    default:
+      seed_run_32_sse2(seeds, low, high, last);
+      return;
+  }
+#else
+  seed_run_32_scalar(seeds, low, high, last);
+#endif
+}
+#undef MORVANTIQUELAX_SEED_WALK
+
+#if defined(MORVANTIQUELAX_SEED_VECTORS)
 
 typedef double double8 __attribute__((vector_size(64)));
 
 // Outputs 0 .. eager_outputs - 1 of 32 generators from their seed words, as
 // uniforms on [0, 1) (see canonical below), eight lanes to a vector.  The
 // conversion of a vector of 64-bit words to doubles rounds to nearest, as the
-// scalar one does.
-MORVANTIQUELAX_SEED_CLONES
-static void first_canonicals_32(const word (*low)[32], const word (*high)[32], double (*c)[32]) {
+// scalar one does (one instruction with AVX-512).
+MORVANTIQUELAX_VECTOR_CLONES
+static void first_canonicals_32_vector(const word (*low)[32], const word (*high)[32],
+                                       double (*c)[32]) {
   constexpr word upper = ~word(0) << 31, lower = ~upper;
   for (int k = 0; k < eager_outputs; ++k) {
     for (int g = 0; g < 32; g += 8) {
@@ -140,6 +303,84 @@ static void first_canonicals_32(const word (*low)[32], const word (*high)[32], d
     }
   }
 }
+
+#if defined(MORVANTIQUELAX_X86_CLONES)
+// The same outputs where the processor has no conversion of 64-bit integer
+// lanes to doubles (AVX2, SSE2): the halves hi and lo of a word are put in
+// the mantissas of 2^84 + hi 2^32 and 2^52 + lo, and
+//   (2^52 + lo) + ((2^84 + hi 2^32) - (2^84 + 2^52)) = hi 2^32 + lo
+// has exact terms, so that its one rounding is the scalar conversion's.
+// P is the intrinsics' prefix (_mm256, _mm), T and TD their integer and
+// double vector types, S their width in bits, W their lanes.
+#define MORVANTIQUELAX_CANONICALS_EMULATED(P, T, TD, S, W)                                      \
+  do {                                                                                          \
+    const T upper = P##_set1_epi64x(static_cast<long long>(~word(0) << 31));                    \
+    const T lower = P##_set1_epi64x(static_cast<long long>(~(~word(0) << 31)));                 \
+    const T one = P##_set1_epi64x(1);                                                           \
+    const T mag = P##_set1_epi64x(static_cast<long long>(0xb5026f5aa96619e9ULL));               \
+    const T t1 = P##_set1_epi64x(0x5555555555555555LL);                                         \
+    const T t2 = P##_set1_epi64x(0x71d67fffeda60000LL);                                         \
+    const T t3 = P##_set1_epi64x(static_cast<long long>(0xfff7eee000000000ULL));                \
+    const T low32 = P##_set1_epi64x(0xffffffffLL);                                              \
+    const T exp84 = P##_set1_epi64x(0x4530000000000000LL);                                      \
+    const T exp52 = P##_set1_epi64x(0x4330000000000000LL);                                      \
+    const TD offset = P##_set1_pd(19342813118337666422669312.0); /* 2^84 + 2^52 */              \
+    const TD scale = P##_set1_pd(0x1p-64), below_one = P##_set1_pd(0x1.fffffffffffffp-1);       \
+    for (int k = 0; k < eager_outputs; ++k) {                                                   \
+      for (int g = 0; g < 32; g += W) {                                                         \
+        const T wk = P##_loadu_si##S(reinterpret_cast<const T*>(low[k] + g));                   \
+        const T wk1 = P##_loadu_si##S(reinterpret_cast<const T*>(low[k + 1] + g));              \
+        const T wm = P##_loadu_si##S(reinterpret_cast<const T*>(high[k] + g));                  \
+        const T y = P##_or_si##S(P##_and_si##S(wk, upper), P##_and_si##S(wk1, lower));          \
+        const T odd =                                                                           \
+            P##_and_si##S(P##_sub_epi64(P##_setzero_si##S(), P##_and_si##S(y, one)), mag);      \
+        T z = P##_xor_si##S(wm, P##_xor_si##S(P##_srli_epi64(y, 1), odd));                      \
+        z = P##_xor_si##S(z, P##_and_si##S(P##_srli_epi64(z, 29), t1));                         \
+        z = P##_xor_si##S(z, P##_and_si##S(P##_slli_epi64(z, 17), t2));                         \
+        z = P##_xor_si##S(z, P##_and_si##S(P##_slli_epi64(z, 37), t3));                         \
+        z = P##_xor_si##S(z, P##_srli_epi64(z, 43));                                            \
+        const TD hi =                                                                           \
+            P##_sub_pd(P##_castsi##S##_pd(P##_or_si##S(P##_srli_epi64(z, 32), exp84)), offset); \
+        const TD lo = P##_castsi##S##_pd(P##_or_si##S(P##_and_si##S(z, low32), exp52));         \
+        P##_storeu_pd(c[k] + g, P##_min_pd(P##_mul_pd(P##_add_pd(lo, hi), scale), below_one));  \
+      }                                                                                         \
+    }                                                                                           \
+  } while (0)
+
+#if MORVANTIQUELAX_CLONES_UP_TO >= 1
+__attribute__((target("avx2"))) static void first_canonicals_32_avx2(const word (*low)[32],
+                                                                     const word (*high)[32],
+                                                                     double (*c)[32]) {
+  MORVANTIQUELAX_CANONICALS_EMULATED(_mm256, __m256i, __m256d, 256, 4);
+}
+#endif
+
+static void first_canonicals_32_sse2(const word (*low)[32], const word (*high)[32],
+                                     double (*c)[32]) {
+  MORVANTIQUELAX_CANONICALS_EMULATED(_mm, __m128i, __m128d, 128, 2);
+}
+#undef MORVANTIQUELAX_CANONICALS_EMULATED
+#endif
+
+// Outputs 0 .. eager_outputs - 1 of the 32 generators of a block, in the form
+// the processor runs.
+static void first_canonicals_32(const word (*low)[32], const word (*high)[32], double (*c)[32]) {
+#if defined(MORVANTIQUELAX_X86_CLONES)
+  switch (seed_form()) {
+    case 2:
+      break;
+#if MORVANTIQUELAX_CLONES_UP_TO >= 1
+    case 1:
+      first_canonicals_32_avx2(low, high, c);
+      return;
+#endif
+    default:
+      first_canonicals_32_sse2(low, high, c);
+      return;
+  }
+#endif
+  first_canonicals_32_vector(low, high, c);
+}
 #endif
 
 // The seed words of Lanes generators, advanced side by side.  Lane l keeps
@@ -153,12 +394,10 @@ struct seed_block {
   word seeds[Lanes];
 
   void run() {
-#if defined(MORVANTIQUELAX_SEED_VECTORS)
     if constexpr (Lanes == 32) {
       seed_run_32(seeds, low, high, last);
       return;
     }
-#endif
     word x[Lanes];
     for (int l = 0; l < Lanes; ++l) low[0][l] = x[l] = seeds[l];
     for (int i = 1; i < low_words; ++i) {

@@ -117,9 +117,9 @@ standalone_program <- function(relative, main_code, defines = character(0)) {
 # The gamma engine's header, compiled on its own into a small program that
 # compares its block form (32 generators advanced together), its one-generator
 # form and std::gamma_distribution on std::mt19937_64 over many seeds and
-# shapes.  `defines` selects a compiled form of the block steps: with
-# MORVANTIQUELAX_SEED_CLONES defined empty, the baseline instruction set only
-# (the form the loader picks on processors without AVX2). Returns the
+# shapes.  `defines` selects a compiled form of the block steps: e.g. with
+# MORVANTIQUELAX_CLONES_UP_TO=0 the x86-64 baseline (the form picked on
+# processors without AVX2), with -1 the portable one. Returns the
 # program's output line "mismatches: N of M", or NULL when there is no source
 # tree or compiler.
 gamma_engine_check <- function(defines = character(0)) {

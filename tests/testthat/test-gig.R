@@ -748,13 +748,18 @@ test_that("rig2 follows the inverse-gamma distribution", {
   }
 })
 
-test_that("the baseline form of the gamma engine gives the C++ library's variates", {
-  # The package picks the form of the block steps for the processor at load
-  # time, and the draw-for-draw tests see only that one; the form for
-  # processors without vector extensions is checked here, compiled on its own.
-  out <- gamma_engine_check("-DMORVANTIQUELAX_SEED_CLONES=")
-  if (is.null(out)) skip("no source tree or C++ compiler")
-  expect_identical(out, "mismatches: 0 of 640000")
+test_that("every form of the gamma engine gives the C++ library's variates", {
+  # The package picks the form of the block steps for the processor at its
+  # first call, and the draw-for-draw tests see only that one; the forms for
+  # other processors are checked here, each compiled on its own: AVX2, the
+  # x86-64 baseline, and the portable C++.
+  # (Where the processor lacks a form's instruction set, the next one down
+  # runs; elsewhere than x86-64 each is the portable one.)
+  for (up_to in c(1L, 0L, -1L)) {
+    out <- gamma_engine_check(sprintf("-DMORVANTIQUELAX_CLONES_UP_TO=%d", up_to))
+    if (is.null(out)) skip("no source tree or C++ compiler")
+    expect_identical(out, "mismatches: 0 of 640000", label = sprintf("form up to %d", up_to))
+  }
 })
 
 test_that("rig2 stops at an interrupt from its first moment", {
