@@ -97,3 +97,19 @@
     assign(".Random.seed", state, envir = globalenv())
   }
 }
+
+# "3 x 192", for messages.
+.dims_text <- function(d) paste(d, collapse = " x ")
+
+# A vector argument that may come as a matrix of one row or one column: any
+# other matrix or array is refused (it would be read column after column,
+# silently, as a vector), naming the argument, the length expected and the
+# shape given.
+.check_vector_shape <- function(x, name, len) {
+  d <- dim(x)
+  if (!is.null(d) && !(length(d) == 2L && (d[1L] == 1L || d[2L] == 1L))) {
+    .arg_error(name, sprintf("be a vector of length %d (or a one-row or one-column matrix), not %s",
+                             len, .dims_text(d)))
+  }
+  invisible(x)
+}

@@ -32,6 +32,10 @@
 #include "routines/precision.h"
 #include "routines/univariate.h"
 #include "gaussian_precision.h"
+#include "block_tridiagonal.h"
+#include "all_finite.h"
+#include "result_storage.h"
+#include "sizes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -207,8 +211,62 @@ void backward_period(const double* L, const double* S, const double* x_next, dou
 
 }  // namespace
 
-arma::vec rmvnorm_block_precision(const arma::vec& location, const arma::cube& diagonal_blocks,
-                                  const arma::cube& subdiagonal_blocks) {
+namespace morvantiquelax {
+namespace block_tridiagonal {
+
+failure factor_forward(const double* D, const double* S, std::size_t s_stride, const double* b,
+                       std::size_t k, std::size_t T, double* L, double* C, double* y,
+                       precision_form::interrupt_poller& poll) {
+  const std::size_t kk = k * k;
+  const double factor_work = 1.5 * static_cast<double>(kk) * k + 2.0 * kk;
+  for (std::size_t t = 0; t < T; ++t) {
+    const double* Ct = nullptr;
+    if (t > 0) {
+      right_solve_transposed(S + (t - 1) * s_stride, L + (t - 1) * kk, C, k);
+      Ct = C;
+    }
+    const std::size_t order = factor_pivot_block(D + t * kk, Ct, L + t * kk, k);
+    if (order > 0) return {t + 1, order};
+    forward_period(L + t * kk, Ct, t > 0 ? y + (t - 1) * k : nullptr, b + t * k, y + t * k, k);
+    poll.add(factor_work);
+  }
+  return {};
+}
+
+void draw_from_factor(const double* L, const double* S, std::size_t s_stride, std::size_t k,
+                      std::size_t T, double* x, double* v, precision_form::interrupt_poller& poll) {
+  const std::size_t kk = k * k;
+  const std::size_t n = k * T;
+  double e[normals_per_chunk];
+  for (std::size_t start = 0; start < n; start += normals_per_chunk) {
+    const std::size_t m = std::min(normals_per_chunk, n - start);
+    morvantiquelax::randn_fill(e, static_cast<arma::uword>(m));
+    double* w = x + start;
+    for (std::size_t i = 0; i < m; ++i) w[i] += e[i];
+    poll.add(16.0 * m);
+  }
+
+  for (std::size_t t = T; t-- > 0;) {
+    const bool last = t + 1 == T;
+    backward_period(L + t * kk, last ? nullptr : S + t * s_stride,
+                    last ? nullptr : x + (t + 1) * k, x + t * k, v, k);
+    poll.add(2.0 * kk);
+  }
+}
+
+std::size_t cholesky_lower(const double* A, double* F, std::size_t k) {
+  return factor_pivot_block(A, nullptr, F, k);
+}
+
+}  // namespace block_tridiagonal
+}  // namespace morvantiquelax
+
+namespace {
+
+// The checks of rmvnorm_block_precision and rmvnorm_block_precision_n, in
+// their order, before anything is drawn.
+void check_block_arguments(const arma::vec& location, const arma::cube& diagonal_blocks,
+                           const arma::cube& subdiagonal_blocks) {
   using namespace morvantiquelax::precision_form;
   const std::size_t k = diagonal_blocks.n_rows;
   const std::size_t T = diagonal_blocks.n_slices;
@@ -239,54 +297,75 @@ arma::vec rmvnorm_block_precision(const arma::vec& location, const arma::cube& d
   for (std::size_t t = 0; t < T; ++t) {
     require_symmetric(diagonal_blocks.slice_memptr(t), k, "diagonal_blocks", t + 1);
   }
+}
 
-  const double* D = diagonal_blocks.memptr();
-  const double* S = subdiagonal_blocks.memptr();
-  const double* b = location.memptr();
+// `count` draws of rmvnorm_block_precision from one factorisation, after its
+// checks; draw d is handed to store(d, x) (k T values) as soon as it is
+// made.  A draw with a value that is not finite stops the call.
+template <class Store>
+void block_precision_draws(const arma::vec& location, const arma::cube& diagonal_blocks,
+                           const arma::cube& subdiagonal_blocks, std::size_t count, double* x,
+                           Store&& store) {
+  using namespace morvantiquelax::block_tridiagonal;
+  const std::size_t k = diagonal_blocks.n_rows;
+  const std::size_t T = diagonal_blocks.n_slices;
+  const std::size_t kk = k * k;
+  const std::size_t n = k * T;
   // The T blocks L_t; C_t is needed only while period t + 1 is factorised
   // (the backward substitution forms C_t' x_t+1 as L_t^-1 S_t' x_t+1), so
-  // one block holds it, and k values the vector of the backward step.
-  std::unique_ptr<double[]> storage(new double[kk * (T + 1) + k]);
+  // one block holds it, k values the vector of the backward step, and k T
+  // values y.
+  std::unique_ptr<double[]> storage(new double[kk * (T + 1) + k + (count > 1 ? n : 0)]);
   double* L = storage.get();
   double* C = L + kk * T;
   double* v = C + kk;
-  arma::vec x(n);  // y, then y + e, then the draw
-  double* xp = x.memptr();
+  double* y = count > 1 ? v + k : x;  // one draw: y is made in place
 
-  interrupt_poller poll(block_work_per_poll);
-  const double factor_work = 1.5 * static_cast<double>(kk) * k + 2.0 * kk;
-  for (std::size_t t = 0; t < T; ++t) {
-    const double* Ct = nullptr;
-    if (t > 0) {
-      right_solve_transposed(S + (t - 1) * kk, L + (t - 1) * kk, C, k);
-      Ct = C;
+  morvantiquelax::precision_form::interrupt_poller poll(block_work_per_poll);
+  const failure f = factor_forward(diagonal_blocks.memptr(), subdiagonal_blocks.memptr(), kk,
+                                   location.memptr(), k, T, L, C, y, poll);
+  if (f.period > 0) {
+    Rcpp::stop("`diagonal_blocks` and `subdiagonal_blocks` must form a positive definite "
+               "precision: the block of period " +
+               std::to_string(f.period) + " fails to factorise (its leading minor of order " +
+               std::to_string(f.order) + " is not positive definite" +
+               (f.period > 1 ? " once the periods before it are eliminated)" : ")"));
+  }
+  for (std::size_t d = 0; d < count; ++d) {
+    if (y != x) std::copy(y, y + n, x);
+    draw_from_factor(L, subdiagonal_blocks.memptr(), kk, k, T, x, v, poll);
+    if (!morvantiquelax::all_finite(x, n)) {
+      Rcpp::stop("`location` must be small enough for a finite draw (the draw overflows)");
     }
-    const std::size_t order = factor_pivot_block(D + t * kk, Ct, L + t * kk, k);
-    if (order > 0) {
-      Rcpp::stop("`diagonal_blocks` and `subdiagonal_blocks` must form a positive definite "
-                 "precision: the block of period " +
-                 std::to_string(t + 1) + " fails to factorise (its leading minor of order " +
-                 std::to_string(order) + " is not positive definite" +
-                 (t > 0 ? " once the periods before it are eliminated)" : ")"));
-    }
-    forward_period(L + t * kk, Ct, t > 0 ? xp + (t - 1) * k : nullptr, b + t * k, xp + t * k, k);
-    poll.add(factor_work);
+    store(d, x);
   }
+}
 
-  double e[normals_per_chunk];
-  for (std::size_t start = 0; start < n; start += normals_per_chunk) {
-    const std::size_t m = std::min(normals_per_chunk, n - start);
-    morvantiquelax::randn_fill(e, static_cast<arma::uword>(m));
-    double* w = xp + start;
-    for (std::size_t i = 0; i < m; ++i) w[i] += e[i];
-    poll.add(16.0 * m);
-  }
+}  // namespace
 
-  for (std::size_t t = T; t-- > 0;) {
-    const bool last = t + 1 == T;
-    backward_period(L + t * kk, last ? nullptr : S + t * kk, last ? nullptr : xp + (t + 1) * k,
-                    xp + t * k, v, k);
-    poll.add(2.0 * kk);
-  }
+arma::vec rmvnorm_block_precision(const arma::vec& location, const arma::cube& diagonal_blocks,
+                                  const arma::cube& subdiagonal_blocks) {
+  check_block_arguments(location, diagonal_blocks, subdiagonal_blocks);
+  arma::vec x(diagonal_blocks.n_rows * diagonal_blocks.n_slices);  // y, then y + e, then the draw
+  block_precision_draws(location, diagonal_blocks, subdiagonal_blocks, 1, x.memptr(),
+                        [](std::size_t, const double*) {});
   return x;
+}
+
+arma::mat rmvnorm_block_precision_n(const arma::vec& location, const arma::cube& diagonal_blocks,
+                                    const arma::cube& subdiagonal_blocks, const arma::uword n) {
+  check_block_arguments(location, diagonal_blocks, subdiagonal_blocks);
+  const std::size_t m = diagonal_blocks.n_rows * diagonal_blocks.n_slices;
+  arma::mat draws = morvantiquelax::allocate_or_explain(
+      "rmvnorm_block_precision_n", "the matrix of `n` draws",
+      8.0 * static_cast<double>(n) * static_cast<double>(m),
+      [&] { return morvantiquelax::result_matrix(n, m); });
+  if (n == 0) return draws;
+  std::unique_ptr<double[]> x(new double[m]);
+  double* out = draws.memptr();
+  block_precision_draws(location, diagonal_blocks, subdiagonal_blocks, n, x.get(),
+                        [&](std::size_t d, const double* xd) {
+                          for (std::size_t i = 0; i < m; ++i) out[d + i * n] = xd[i];
+                        });
+  return draws;
 }
