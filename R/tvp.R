@@ -18,8 +18,7 @@ sample_tvp_states <- function(y, X, Q, m0, V0, sigma2 = NULL, Sigma = NULL, n = 
     if (is.null(dim(Q))) dim(Q) <- c(length(Q), 1L)
     if (is.null(dim(V0))) dim(V0) <- c(length(V0), 1L)
     dim(y) <- c(T, 1L)
-    out <- .Call(`_Morvantiquelax_sample_tvp_states`, y, array(X, c(dx, 1L)),
-                 array(sigma2, c(T, 1L, 1L)), Q, m0, V0, 1)
+    out <- .tvp_call(y, array(X, c(dx, 1L)), array(sigma2, c(T, 1L, 1L)), Q, m0, V0, 1)
     dim(out) <- c(T, dx[2L])
     if (!is.null(colnames(X))) colnames(out) <- colnames(X)
     return(out)
@@ -106,7 +105,7 @@ sample_tvp_states <- function(y, X, Q, m0, V0, sigma2 = NULL, Sigma = NULL, n = 
     state_names <- paste(rep(equations, each = length(state_names)), state_names, sep = ":")
   }
   X_arg <- if (shared) array(as.double(X), c(dx, 1L)) else X
-  out <- .Call(`_Morvantiquelax_sample_tvp_states`, y, X_arg, Sigma, Q, m0, V0, n)
+  out <- .tvp_call(y, X_arg, Sigma, Q, m0, V0, n)
   k <- dim(out)[3L]
   if (n == 1) {
     dim(out) <- c(T, k)
@@ -115,4 +114,10 @@ sample_tvp_states <- function(y, X, Q, m0, V0, sigma2 = NULL, Sigma = NULL, n = 
     dimnames(out) <- list(NULL, NULL, state_names)
   }
   out
+}
+
+# The routine's refusals as the R function's own (without the .Call).
+.tvp_call <- function(y, X, Sigma, Q, m0, V0, n) {
+  tryCatch(.Call(`_Morvantiquelax_sample_tvp_states`, y, X, Sigma, Q, m0, V0, n),
+           error = function(e) stop(conditionMessage(e), call. = FALSE))
 }
