@@ -7,20 +7,26 @@
 
 sample_tvp_states <- function(y, X, Q, m0, V0, sigma2 = NULL, Sigma = NULL, n = 1) {
   # The regression as a sampler calls it: double vector y, T x k matrix X,
-  # double sigma2 of length 1 or T, one draw.
+  # double sigma2 of length 1 or T, one draw.  Primitives only: a sampler
+  # calls this once per iteration, and the draw itself takes tens of
+  # microseconds.
   T <- length(y)
   dx <- dim(X)
   if (is.double(y) && is.null(dim(y)) && is.double(X) && length(dx) == 2L && dx[1L] == T &&
       is.null(Sigma) && is.double(sigma2) && (length(sigma2) == T || length(sigma2) == 1L) &&
       is.finite(sum(sigma2)) && isTRUE(min(sigma2) > 0) && identical(n, 1) &&
       is.double(Q) && is.double(m0) && is.double(V0) && T > 0L) {
+    state_names <- dimnames(X)[[2L]]
+    dim(y) <- c(T, 1L)
+    dim(X) <- c(dx, 1L)
+    if (length(sigma2) == 1L) sigma2 <- rep.int(sigma2, T)
+    dim(sigma2) <- c(T, 1L, 1L)
     # A diagonal given as a vector reaches the routine as a one-column matrix.
     if (is.null(dim(Q))) dim(Q) <- c(length(Q), 1L)
     if (is.null(dim(V0))) dim(V0) <- c(length(V0), 1L)
-    dim(y) <- c(T, 1L)
-    out <- .tvp_call(y, array(X, c(dx, 1L)), array(sigma2, c(T, 1L, 1L)), Q, m0, V0, 1)
+    out <- .Call(`_Morvantiquelax_sample_tvp_states`, y, X, sigma2, Q, m0, V0, 1)
     dim(out) <- c(T, dx[2L])
-    if (!is.null(colnames(X))) colnames(out) <- colnames(X)
+    if (!is.null(state_names)) dimnames(out) <- list(NULL, state_names)
     return(out)
   }
   .tvp_states_checked(y, X, Q, m0, V0, sigma2, Sigma, n)
@@ -105,7 +111,7 @@ sample_tvp_states <- function(y, X, Q, m0, V0, sigma2 = NULL, Sigma = NULL, n = 
     state_names <- paste(rep(equations, each = length(state_names)), state_names, sep = ":")
   }
   X_arg <- if (shared) array(as.double(X), c(dx, 1L)) else X
-  out <- .tvp_call(y, X_arg, Sigma, Q, m0, V0, n)
+  out <- .Call(`_Morvantiquelax_sample_tvp_states`, y, X_arg, Sigma, Q, m0, V0, n)
   k <- dim(out)[3L]
   if (n == 1) {
     dim(out) <- c(T, k)
@@ -116,8 +122,3 @@ sample_tvp_states <- function(y, X, Q, m0, V0, sigma2 = NULL, Sigma = NULL, n = 
   out
 }
 
-# The routine's refusals as the R function's own (without the .Call).
-.tvp_call <- function(y, X, Sigma, Q, m0, V0, n) {
-  tryCatch(.Call(`_Morvantiquelax_sample_tvp_states`, y, X, Sigma, Q, m0, V0, n),
-           error = function(e) stop(conditionMessage(e), call. = FALSE))
-}
