@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -233,10 +234,10 @@ failure factor_forward(const double* D, const double* S, std::size_t s_stride, c
   return {};
 }
 
-void draw_from_factor(const double* L, const double* S, std::size_t s_stride, std::size_t k,
-                      std::size_t T, double* x, double* v, precision_form::interrupt_poller& poll) {
-  const std::size_t kk = k * k;
-  const std::size_t n = k * T;
+namespace {
+
+// x += one standard normal fill of its n values, drawn a chunk at a time.
+void add_normal_fill(double* x, std::size_t n, precision_form::interrupt_poller& poll) {
   double e[normals_per_chunk];
   for (std::size_t start = 0; start < n; start += normals_per_chunk) {
     const std::size_t m = std::min(normals_per_chunk, n - start);
@@ -245,12 +246,97 @@ void draw_from_factor(const double* L, const double* S, std::size_t s_stride, st
     for (std::size_t i = 0; i < m; ++i) w[i] += e[i];
     poll.add(16.0 * m);
   }
+}
 
+// backward_period for R draws at once (x[r] and x_next[r] the periods of draw
+// r; v holds R blocks of k values): for each draw the operations of
+// backward_period, in its order, so the same values; the R independent
+// chains of divisions overlap.
+template <std::size_t R>
+void backward_period_lanes(const double* L, const double* S, double* const* x_next,
+                           double* const* x, double* v, std::size_t k) {
+  if (S != nullptr) {
+    for (std::size_t i = 0; i < k; ++i) {
+      const double* si = S + i * k;
+      double a[R] = {};
+      for (std::size_t m = 0; m < k; ++m) {
+        const double s = si[m];
+        for (std::size_t r = 0; r < R; ++r) a[r] += s * x_next[r][m];
+      }
+      for (std::size_t r = 0; r < R; ++r) v[r * k + i] = a[r];
+    }
+    for (std::size_t row = 0; row < k; ++row) {
+      double a[R];
+      for (std::size_t r = 0; r < R; ++r) a[r] = v[r * k + row];
+      for (std::size_t m = 0; m < row; ++m) {
+        const double l = L[row + m * k];
+        for (std::size_t r = 0; r < R; ++r) a[r] -= l * v[r * k + m];
+      }
+      const double d = L[row + row * k];
+      for (std::size_t r = 0; r < R; ++r) {
+        v[r * k + row] = a[r] / d;
+        x[r][row] -= v[r * k + row];
+      }
+    }
+  }
+  for (std::size_t j = k; j-- > 0;) {
+    const double* lj = L + j * k;
+    double a[R];
+    for (std::size_t r = 0; r < R; ++r) a[r] = x[r][j];
+    for (std::size_t m = j + 1; m < k; ++m) {
+      const double l = lj[m];
+      for (std::size_t r = 0; r < R; ++r) a[r] -= l * x[r][m];
+    }
+    for (std::size_t r = 0; r < R; ++r) x[r][j] = a[r] / lj[j];
+  }
+}
+
+}  // namespace
+
+void draw_from_factor(const double* L, const double* S, std::size_t s_stride, std::size_t k,
+                      std::size_t T, double* x, double* v, precision_form::interrupt_poller& poll) {
+  const std::size_t kk = k * k;
+  add_normal_fill(x, k * T, poll);
   for (std::size_t t = T; t-- > 0;) {
     const bool last = t + 1 == T;
     backward_period(L + t * kk, last ? nullptr : S + t * s_stride,
                     last ? nullptr : x + (t + 1) * k, x + t * k, v, k);
     poll.add(2.0 * kk);
+  }
+}
+
+void draws_from_factor(const double* L, const double* S, std::size_t s_stride, std::size_t k,
+                       std::size_t T, const double* y, std::size_t count, double* work,
+                       const std::function<void(std::size_t, double*)>& store,
+                       precision_form::interrupt_poller& poll) {
+  const std::size_t kk = k * k;
+  const std::size_t n = k * T;
+  constexpr std::size_t lanes = 4;
+  double* v = work + lanes * n;
+  std::size_t d = 0;
+  for (; d + lanes <= count; d += lanes) {
+    double* x[lanes];
+    double* x_next[lanes];
+    for (std::size_t r = 0; r < lanes; ++r) {
+      x[r] = work + r * n;
+      std::copy(y, y + n, x[r]);
+      add_normal_fill(x[r], n, poll);
+    }
+    for (std::size_t t = T; t-- > 0;) {
+      const bool last = t + 1 == T;
+      for (std::size_t r = 0; r < lanes; ++r) {
+        x_next[r] = work + r * n + (t + 1) * k;
+        x[r] = work + r * n + t * k;
+      }
+      backward_period_lanes<lanes>(L + t * kk, last ? nullptr : S + t * s_stride, x_next, x, v, k);
+      poll.add(2.0 * lanes * kk);
+    }
+    for (std::size_t r = 0; r < lanes; ++r) store(d + r, work + r * n);
+  }
+  for (; d < count; ++d) {
+    std::copy(y, y + n, work);
+    draw_from_factor(L, S, s_stride, k, T, work, v, poll);
+    store(d, work);
   }
 }
 
@@ -331,13 +417,17 @@ void block_precision_draws(const arma::vec& location, const arma::cube& diagonal
                std::to_string(f.order) + " is not positive definite" +
                (f.period > 1 ? " once the periods before it are eliminated)" : ")"));
   }
-  for (std::size_t d = 0; d < count; ++d) {
-    if (y != x) std::copy(y, y + n, x);
-    draw_from_factor(L, subdiagonal_blocks.memptr(), kk, k, T, x, v, poll);
-    if (!morvantiquelax::all_finite(x, n)) {
+  auto checked_store = [&](std::size_t d, double* xd) {
+    if (!morvantiquelax::all_finite(xd, n)) {
       Rcpp::stop("`location` must be small enough for a finite draw (the draw overflows)");
     }
-    store(d, x);
+    store(d, xd);
+  };
+  if (count == 1) {
+    draw_from_factor(L, subdiagonal_blocks.memptr(), kk, k, T, x, v, poll);
+    checked_store(0, x);
+  } else {
+    draws_from_factor(L, subdiagonal_blocks.memptr(), kk, k, T, y, count, x, checked_store, poll);
   }
 }
 
@@ -361,7 +451,8 @@ arma::mat rmvnorm_block_precision_n(const arma::vec& location, const arma::cube&
       8.0 * static_cast<double>(n) * static_cast<double>(m),
       [&] { return morvantiquelax::result_matrix(n, m); });
   if (n == 0) return draws;
-  std::unique_ptr<double[]> x(new double[m]);
+  // four draws at a time and the backward step's 4 k values
+  std::unique_ptr<double[]> x(new double[4 * m + 4 * diagonal_blocks.n_rows]);
   double* out = draws.memptr();
   block_precision_draws(location, diagonal_blocks, subdiagonal_blocks, n, x.get(),
                         [&](std::size_t d, const double* xd) {

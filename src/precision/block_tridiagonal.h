@@ -10,6 +10,7 @@
 #include "gaussian_precision.h"
 
 #include <cstddef>
+#include <functional>
 
 namespace morvantiquelax {
 namespace block_tridiagonal {
@@ -39,6 +40,17 @@ failure factor_forward(const double* D, const double* S, std::size_t s_stride, c
 // of k values.
 void draw_from_factor(const double* L, const double* S, std::size_t s_stride, std::size_t k,
                       std::size_t T, double* x, double* v, precision_form::interrupt_poller& poll);
+
+// `count` draws from the factor, draw after draw each y plus its own fill
+// (the fills in draw order), then the backward substitution; draw d is
+// handed to store(d, x) (k T values, which store may read and change) in
+// order.  The draws are those of `count` calls of draw_from_factor: four at
+// a time run their backward substitutions together, with the same
+// operations for each.  work: 4 k T + 4 k values.
+void draws_from_factor(const double* L, const double* S, std::size_t s_stride, std::size_t k,
+                       std::size_t T, const double* y, std::size_t count, double* work,
+                       const std::function<void(std::size_t, double*)>& store,
+                       precision_form::interrupt_poller& poll);
 
 // The lower Cholesky factor of the k x k symmetric matrix A (its lower
 // triangle is read) into the lower triangle of F: 0, or the order of the

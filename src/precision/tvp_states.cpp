@@ -303,16 +303,22 @@ arma::cube sample_tvp_states(const arma::mat& y, const arma::cube& X, const arma
   const std::size_t m = k * T;
   double* out = draws.memptr();
   const std::size_t nn = n;
-  for (std::size_t d = 0; d < nn; ++d) {
-    std::copy(yv, yv + m, x);
-    bt::draw_from_factor(L, S, 0, k, T, x, v, poll);
-    if (!morvantiquelax::all_finite(x, m)) {
+  auto store = [&](std::size_t d, double* xd) {
+    if (!morvantiquelax::all_finite(xd, m)) {
       Rcpp::stop("`y` and `m0` must be small enough for a finite draw (the draw overflows)");
     }
     // out(d, t, j) = x[j + k t]
     for (std::size_t t = 0; t < T; ++t) {
-      for (std::size_t j = 0; j < k; ++j) out[d + nn * (t + T * j)] = x[j + k * t];
+      for (std::size_t j = 0; j < k; ++j) out[d + nn * (t + T * j)] = xd[j + k * t];
     }
+  };
+  if (nn == 1) {
+    std::copy(yv, yv + m, x);
+    bt::draw_from_factor(L, S, 0, k, T, x, v, poll);
+    store(0, x);
+  } else if (nn > 1) {
+    std::unique_ptr<double[]> work(new double[4 * m + 4 * k]);
+    bt::draws_from_factor(L, S, 0, k, T, yv, nn, work.get(), store, poll);
   }
   return draws;
 }

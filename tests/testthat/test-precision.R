@@ -1280,35 +1280,45 @@ test_that("arguments in a shape that would be misread are refused, naming them",
             "`sigma2` must not contain NA or NaN"),
     refusal(sample_tvp_states(reg$y, reg$X, reg$Q, reg$m0, reg$V0, sigma2 = 1, Sigma = diag(1)),
             "`sigma2` and `Sigma` must not both be given (`sigma2` for a regression, `Sigma` for N equations)"),
-    refusal(sample_tvp_states(replace(reg$y, 3, Inf), reg$X, reg$Q, reg$m0, reg$V0, sigma2 = 1),
-            "`y` must contain finite numbers only (no NA, NaN or Inf)"),
-    refusal(sample_tvp_states(reg$y, replace(reg$X, 7, NA), reg$Q, reg$m0, reg$V0, sigma2 = 1),
-            "`X` must contain finite numbers only (no NA, NaN or Inf)"),
-    refusal(sample_tvp_states(reg$y, reg$X, reg$Q[-1], reg$m0, reg$V0, sigma2 = 1),
-            "`Q` must be a k x k matrix or a vector of length k (its diagonal), k = 3, not 2 x 1"),
-    refusal(sample_tvp_states(reg$y, reg$X, c(0.1, -1, 0.1), reg$m0, reg$V0, sigma2 = 1),
-            "`Q` must be positive definite: its diagonal entry 2 is not positive"),
-    refusal(sample_tvp_states(reg$y, reg$X[, 1:2], Q_notpd, reg$m0[1:2], reg$V0[1:2], sigma2 = 1),
-            "`Q` must be positive definite: its leading minor of order 2 is not"),
-    refusal(sample_tvp_states(reg$y, reg$X[, 1:2], diag(2), reg$m0[1:2], Q_notpd, sigma2 = 1),
-            "`V0` must be positive definite: its leading minor of order 2 is not"),
-    refusal(sample_tvp_states(reg$y, reg$X, reg$Q, reg$m0[-1], reg$V0, sigma2 = 1),
-            "`m0` must have k = 3 elements, not 2"),
-    refusal(sample_tvp_states(var$y, var$X, var$Q, var$m0, var$V0, Sigma = Sigma_bad),
-            "`Sigma` must be positive definite in every period: in period 7 its leading minor of order 2 is not"),
-    refusal(sample_tvp_states(var$y, var$X, var$Q, var$m0, var$V0, Sigma = replace(matrix(1, 50, 2), 9, -1)),
-            "`Sigma` must be positive definite in every period: in period 9 the variance of equation 1 is not positive"),
-    refusal(sample_tvp_states(var$y, var$X, var$Q, var$m0, var$V0, Sigma = matrix(1, 2, 50)),
-            "`Sigma` must be an N x N x T array or a T x N matrix of variances (N = 2, T = 50), not 2 x 50"),
-    refusal(sample_tvp_states(var$y, array(1, c(3, 10, 50)), var$Q, var$m0, var$V0, Sigma = var$Sigma),
-            "`X` must be an N x k x T array or a T x p matrix shared by the N equations (N = 2, T = 50), not 3 x 10 x 50"),
     refusal(sample_tvp_states(var$y, t(var$X), var$Q, var$m0, var$V0, Sigma = var$Sigma),
             "`X` must be an N x k x T array or a T x p matrix shared by the N equations (N = 2, T = 50), not 5 x 50"),
     refusal(sample_tvp_states(var$y, var$X, var$Q, var$m0, var$V0, sigma2 = 1),
             "`sigma2` must go with a vector `y` (a regression): for a T x N `y` (here 50 x 2) give `Sigma`"),
     refusal(sample_tvp_states(var$y, var$X, var$Q, var$m0, var$V0, Sigma = var$Sigma, n = -2),
             "`n` must be non-negative"),
-    refusal(sample_tvp_states(reg$y * 1e300, reg$X * 1e10, reg$Q, reg$m0, reg$V0, sigma2 = 1e-300),
-            "`X` and `y` must be small enough against the variances for a finite precision: X[t]' Sigma[t]^-1 X[t] or X[t]' Sigma[t]^-1 y[t] overflows in period 1")
+    refusal(sample_tvp_states(var$y, var$X, var$Q, var$m0, var$V0, Sigma = matrix(1, 2, 50)),
+            "`Sigma` must be an N x N x T array or a T x N matrix of variances (N = 2, T = 50), not 2 x 50")
   ))
+  # The routine's own refusals (they come with its call, as those of the
+  # other precision draws): before any draw, naming the argument.
+  native_cases <- list(
+    list(quote(sample_tvp_states(replace(reg$y, 3, Inf), reg$X, reg$Q, reg$m0, reg$V0, sigma2 = 1)),
+            "`y` must contain finite numbers only (no NA, NaN or Inf)"),
+    list(quote(sample_tvp_states(reg$y, replace(reg$X, 7, NA), reg$Q, reg$m0, reg$V0, sigma2 = 1)),
+            "`X` must contain finite numbers only (no NA, NaN or Inf)"),
+    list(quote(sample_tvp_states(reg$y, reg$X, reg$Q[-1], reg$m0, reg$V0, sigma2 = 1)),
+            "`Q` must be a k x k matrix or a vector of length k (its diagonal), k = 3, not 2 x 1"),
+    list(quote(sample_tvp_states(reg$y, reg$X, c(0.1, -1, 0.1), reg$m0, reg$V0, sigma2 = 1)),
+            "`Q` must be positive definite: its diagonal entry 2 is not positive"),
+    list(quote(sample_tvp_states(reg$y, reg$X[, 1:2], Q_notpd, reg$m0[1:2], reg$V0[1:2], sigma2 = 1)),
+            "`Q` must be positive definite: its leading minor of order 2 is not"),
+    list(quote(sample_tvp_states(reg$y, reg$X[, 1:2], diag(2), reg$m0[1:2], Q_notpd, sigma2 = 1)),
+            "`V0` must be positive definite: its leading minor of order 2 is not"),
+    list(quote(sample_tvp_states(reg$y, reg$X, reg$Q, reg$m0[-1], reg$V0, sigma2 = 1)),
+            "`m0` must have k = 3 elements, not 2"),
+    list(quote(sample_tvp_states(var$y, var$X, var$Q, var$m0, var$V0, Sigma = Sigma_bad)),
+            "`Sigma` must be positive definite in every period: in period 7 its leading minor of order 2 is not"),
+    list(quote(sample_tvp_states(var$y, var$X, var$Q, var$m0, var$V0, Sigma = replace(matrix(1, 50, 2), 9, -1))),
+            "`Sigma` must be positive definite in every period: in period 9 the variance of equation 1 is not positive"),
+    list(quote(sample_tvp_states(var$y, array(1, c(3, 10, 50)), var$Q, var$m0, var$V0, Sigma = var$Sigma)),
+            "`X` must be an N x k x T array or a T x p matrix shared by the N equations (N = 2, T = 50), not 3 x 10 x 50"),
+    list(quote(sample_tvp_states(reg$y * 1e300, reg$X * 1e10, reg$Q, reg$m0, reg$V0, sigma2 = 1e-300)),
+            "`X` and `y` must be small enough against the variances for a finite precision: X[t]' Sigma[t]^-1 X[t] or X[t]' Sigma[t]^-1 y[t] overflows in period 1")
+  )
+  set.seed(307)
+  before <- stream_state()
+  for (case in native_cases) {
+    expect_error(eval(case[[1]]), case[[2]], fixed = TRUE, label = deparse(case[[1]]))
+    expect_identical(stream_state(), before, label = deparse(case[[1]]))
+  }
 })
