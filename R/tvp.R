@@ -3,7 +3,8 @@
 # arguments and draws; here the arguments are brought to its shapes (y T x N,
 # X N x k x T or T x p x 1, Sigma N x N x T or T x N x 1) and the ones only
 # an R caller has (`sigma2`, a vector `y`) are checked.  Everything else is
-# checked natively, before any draw, with messages naming the argument.
+# checked natively, before any draw, with messages naming the argument (they
+# come with the routine's call, as those of the other precision draws).
 
 sample_tvp_states <- function(y, X, Q, m0, V0, sigma2 = NULL, Sigma = NULL, n = 1) {
   # The regression as a sampler calls it: double vector y, T x k matrix X,
