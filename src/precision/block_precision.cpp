@@ -311,7 +311,7 @@ void draws_from_factor(const double* L, const double* S, std::size_t s_stride, s
                        precision_form::interrupt_poller& poll) {
   const std::size_t kk = k * k;
   const std::size_t n = k * T;
-  constexpr std::size_t lanes = 4;
+  constexpr std::size_t lanes = draw_lanes;
   double* v = work + lanes * n;
   std::size_t d = 0;
   for (; d + lanes <= count; d += lanes) {
@@ -451,8 +451,9 @@ arma::mat rmvnorm_block_precision_n(const arma::vec& location, const arma::cube&
       8.0 * static_cast<double>(n) * static_cast<double>(m),
       [&] { return morvantiquelax::result_matrix(n, m); });
   if (n == 0) return draws;
-  // four draws at a time and the backward step's 4 k values
-  std::unique_ptr<double[]> x(new double[4 * m + 4 * diagonal_blocks.n_rows]);
+  // draw_lanes draws at a time and the backward step's k values for each
+  std::unique_ptr<double[]> x(
+      new double[morvantiquelax::block_tridiagonal::draw_lanes * (m + diagonal_blocks.n_rows)]);
   double* out = draws.memptr();
   block_precision_draws(location, diagonal_blocks, subdiagonal_blocks, n, x.get(),
                         [&](std::size_t d, const double* xd) {

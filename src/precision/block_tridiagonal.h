@@ -41,12 +41,15 @@ failure factor_forward(const double* D, const double* S, std::size_t s_stride, c
 void draw_from_factor(const double* L, const double* S, std::size_t s_stride, std::size_t k,
                       std::size_t T, double* x, double* v, precision_form::interrupt_poller& poll);
 
+// Draws whose backward substitutions draws_from_factor runs together.
+constexpr std::size_t draw_lanes = 4;
+
 // `count` draws from the factor, draw after draw each y plus its own fill
 // (the fills in draw order), then the backward substitution; draw d is
 // handed to store(d, x) (k T values, which store may read and change) in
-// order.  The draws are those of `count` calls of draw_from_factor: four at
-// a time run their backward substitutions together, with the same
-// operations for each.  work: 4 k T + 4 k values.
+// order.  The draws are those of `count` calls of draw_from_factor:
+// draw_lanes at a time run their backward substitutions together, with the
+// same operations for each.  work: draw_lanes (k T + k) values.
 void draws_from_factor(const double* L, const double* S, std::size_t s_stride, std::size_t k,
                        std::size_t T, const double* y, std::size_t count, double* work,
                        const std::function<void(std::size_t, double*)>& store,

@@ -317,7 +317,7 @@ arma::cube sample_tvp_states(const arma::mat& y, const arma::cube& X, const arma
     bt::draw_from_factor(L, S, 0, k, T, x, v, poll);
     store(0, x);
   } else if (nn > 1) {
-    std::unique_ptr<double[]> work(new double[4 * m + 4 * k]);
+    std::unique_ptr<double[]> work(new double[bt::draw_lanes * (m + k)]);
     bt::draws_from_factor(L, S, 0, k, T, yv, nn, work.get(), store, poll);
   }
   return draws;
