@@ -131,4 +131,19 @@
   tryCatch(expr, error = function(e) {
     stop(sprintf("%s; the arguments are (%s)", conditionMessage(e), order), call. = FALSE)
   })
+
+# "3 x 192", for messages.
+.dims_text <- function(d) paste(d, collapse = " x ")
+
+# A vector argument that may come as a matrix of one row or one column: any
+# other matrix or array is refused (it would be read column after column,
+# silently, as a vector), naming the argument, the length expected and the
+# shape given.
+.check_vector_shape <- function(x, name, len = NULL) {
+  d <- dim(x)
+  if (!is.null(d) && !(length(d) == 2L && (d[1L] == 1L || d[2L] == 1L))) {
+    .arg_error(name, sprintf("be a vector%s (or a one-row or one-column matrix), not %s",
+                             if (is.null(len)) "" else sprintf(" of length %d", len), .dims_text(d)))
+  }
+  invisible(x)
 }

@@ -33,6 +33,12 @@ rtmvnorm_hmc <- function(n, mean, covariance, initial, F, g, burnin) {
   if (is.null(dim(covariance)) && length(covariance) == 1L) covariance <- as.matrix(covariance)
   F <- .as_row(F)
   d <- length(mean)
+  # Vectors, which a matrix would silently become column after column.
+  if (!is.null(dim(mean)) || !is.null(dim(initial)) || !is.null(dim(g))) {
+    .check_vector_shape(mean, "mean")
+    .check_vector_shape(initial, "initial", d)
+    .check_vector_shape(g, "g", nrow(F))
+  }
   if (length(dim(covariance)) != 2L || nrow(covariance) != d || ncol(covariance) != d) {
     .arg_error("covariance", sprintf("be a %d x %d matrix (length(mean) = %d)", d, d, d))
   }

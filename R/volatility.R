@@ -31,7 +31,7 @@ sample_log_volatility <- function(y, h, mu, phi, sigma, h0_mean = NULL, h0_var =
   # The common case in one test: plain double matrices, or vectors, and
   # double parameters (a sampler calls this once per iteration).
   if (is.double(y) && is.double(h) && (is.null(h_dim) || length(h_dim) == 2L) &&
-      length(dim(y)) == length(h_dim) &&
+      length(dim(y)) == length(h_dim) && (is.null(h_dim) || h_dim[1L] > 1L || h_dim[2L] == 1L) &&
       is.double(mu) && is.double(phi) && is.double(sigma) && is.double(offset) &&
       length(offset) == 1L && is.null(h0_mean) && is.null(h0_var) &&
       !is.object(y) && !is.object(h)) {
@@ -44,6 +44,15 @@ sample_log_volatility <- function(y, h, mu, phi, sigma, h0_mean = NULL, h0_var =
   } else {
     y_mat <- .as_series(y, "y")
     h_mat <- .as_series(h, "h")
+    # One row of several series is one period of each: a single series given
+    # as a row (t(y) of a vector) would be read as T series of one period.
+    for (name in c("y", "h")) {
+      d <- dim(get(name))
+      if (length(d) == 2L && d[1L] == 1L && d[2L] > 1L) {
+        .arg_error(name, sprintf("be a vector or a T x N matrix (one series per column), not %s: give a single series as a vector",
+                                 .dims_text(d)))
+      }
+    }
     .check_numbers(mu, "mu", na = TRUE)
     .check_numbers(phi, "phi", na = TRUE)
     .check_numbers(sigma, "sigma", na = TRUE)

@@ -31,9 +31,11 @@ is backed by compiled code.
     \code{\link{rmvnorm_precision}}: draws of \eqn{N(P^{-1} b, P^{-1})}{N(P^-1
     b, P^-1)} for a dense precision \eqn{P}{P} (the coefficient step of a
     regression or VAR);
-    \code{\link{rmvnorm_block_precision}}: one draw for a block-tridiagonal
-    precision, in time linear in the number of periods (the states of a
-    time-varying-parameter regression or VAR);
+    \code{\link{rmvnorm_block_precision}}: draws for a block-tridiagonal
+    precision, in time linear in the number of periods;
+    \code{\link{sample_tvp_states}}: the states of a time-varying-parameter
+    regression or VAR given the data and the variances, the precision's
+    blocks formed natively and drawn in one call;
     \code{\link{rmvnorm1_precision_sampler}}: a draw whose precision matrix is
     tridiagonal, in linear time (the state of a local-level or random-walk
     model), with \code{\link{cholesky_tridiagonal}} and its substitutions.
@@ -69,7 +71,8 @@ drawn row by row by \code{\link{rgennorm}}, and brings the draws to one sign
 convention with \code{\link{normalisation_wz2003}}. A local-level model draws
 its whole latent path at once with \code{\link{rmvnorm1_precision_sampler}},
 a model with time-varying coefficients all its states at once with
-\code{\link{rmvnorm_block_precision}}, and a VAR with stochastic volatility
+\code{\link{sample_tvp_states}} (or \code{\link{rmvnorm_block_precision}}
+given the blocks), and a VAR with stochastic volatility
 the log-volatility paths of all its equations with
 \code{\link{sample_log_volatility}}.
 The vignette \code{vignette("structural-var", package = "Morvantiquelax")}

@@ -8,21 +8,28 @@
   off-diagonal, in time linear in its order.
 }
 \usage{
-rmvnorm1_precision_sampler(location, precision_diag, precision_offdiag)
+rmvnorm1_precision_sampler(location, precision_diag, precision_offdiag, n = 1)
 }
 \arguments{
   \item{location}{numeric vector \eqn{b}{b} of length \eqn{n}{n}: the precision
-    times the mean (the mean in information form), not the mean itself.}
+    times the mean (the mean in information form), not the mean itself. A
+    matrix of one row or one column is read as the vector; any other matrix
+    is refused (it would be read column after column).}
   \item{precision_diag}{numeric vector of the \eqn{n}{n} diagonal entries of
     \eqn{\Omega}{Omega}.}
   \item{precision_offdiag}{a single number, the common value of every entry
     next to the diagonal of \eqn{\Omega}{Omega}.}
+  \item{n}{number of draws, a whole number from 0 to 4294967295.}
 }
 \details{
   With the bidiagonal Cholesky factor \eqn{\Omega = L L^\top}{Omega = L L'} of
   \code{\link{cholesky_tridiagonal}} and a vector \eqn{e}{e} of independent
   standard normal values, the draw is
   \eqn{x = L^{-\top}(L^{-1} b + e)}{x = L'^-1 (L^-1 b + e)}.
+
+  With \code{n} draws the precision is factorised once, and each draw has
+  its own fill of normal values: the \code{n} draws after
+  \code{\link{set.seed}} are those of \code{n} successive calls.
 
   The \eqn{n}{n} normal values are drawn first from R's uniform stream (polar
   method), so results are reproducible under \code{\link{set.seed}}. A
@@ -40,7 +47,8 @@ rmvnorm1_precision_sampler(location, precision_diag, precision_offdiag)
   location is \eqn{y/\sigma^2_\epsilon}{y/s_e} (see the examples).
 }
 \value{
-  The draw, a numeric vector of length \eqn{n}{n}.
+  For \code{n = 1} the draw, a numeric vector of the length of
+  \code{precision_diag}; otherwise a matrix with one draw per row.
 }
 \section{Errors}{
   The R function refuses, with a message naming the argument: \code{NA},

@@ -9,12 +9,19 @@
   states at once (Chan and Jeliazkov 2009), in time linear in \eqn{T}{T}.
 }
 \usage{
-rmvnorm_block_precision(location, diagonal_blocks, subdiagonal_blocks)
+rmvnorm_block_precision(location, diagonal_blocks, subdiagonal_blocks, n = 1)
 }
 \arguments{
-  \item{location}{numeric vector \eqn{b}{b} of length \eqn{k T}{k T}, period by
-    period (the \eqn{k}{k} values of period 1, then those of period 2, ...):
-    the precision times the mean.}
+  \item{location}{\eqn{b}{b}, the precision times the mean, period by period:
+    a numeric vector of length \eqn{k T}{k T} (the \eqn{k}{k} values of
+    period 1, then those of period 2, ...; a one-column matrix counts as one)
+    or a \eqn{k \times T}{k x T} matrix with the values of period
+    \eqn{t}{t} in column \eqn{t}{t}. Any other shape is refused, a
+    \eqn{T \times k}{T x k} matrix (the shape \code{X * y} gives) above all:
+    \samp{`location` must be k x T (3 x 192) or a vector of length 576, not
+    192 x 3}. \strong{Where \eqn{T = k}{T = k}} the two shapes cannot be told
+    apart and a \eqn{T \times k}{T x k} matrix is read as \eqn{k \times
+    T}{k x T}: pass \code{t(B)} for such a \code{B}, or a vector.}
   \item{diagonal_blocks}{a \eqn{k \times k \times T}{k x k x T} array: slice
     \eqn{t}{t} is the symmetric block \eqn{P_{t,t}}{P[t, t]}. A numeric vector
     gives \eqn{1 \times 1}{1 x 1} blocks (\eqn{k = 1}{k = 1}), a square matrix a
@@ -24,6 +31,7 @@ rmvnorm_block_precision(location, diagonal_blocks, subdiagonal_blocks)
     diagonal (its transpose lies above it). A vector gives \eqn{1 \times 1}{1 x
     1} blocks, a square matrix the one block of two periods; \code{NULL} or an
     empty vector when \eqn{T = 1}{T = 1}.}
+  \item{n}{number of draws, a whole number from 0 to 4294967295.}
 }
 \details{
   The Cholesky factor \eqn{P = L L^\top}{P = L L'} is block lower bidiagonal:
@@ -54,6 +62,11 @@ rmvnorm_block_precision(location, diagonal_blocks, subdiagonal_blocks)
   to rounding); with \eqn{k = 1}{k = 1} the sub-diagonal may also change from
   period to period.
 
+  With \code{n} draws the precision is factorised once (with the forward
+  substitution), and each draw has its own fill of \eqn{k T}{k T} normal
+  values and its own backward substitution: the \code{n} draws after
+  \code{\link{set.seed}} are exactly those of \code{n} successive calls.
+
   Each diagonal block must be symmetric up to a relative \eqn{10^{-8}}{1e-8}
   (as in \code{\link{rmvnorm_precision}}); its lower triangle is used.
 
@@ -73,16 +86,19 @@ rmvnorm_block_precision(location, diagonal_blocks, subdiagonal_blocks)
   \eqn{V_0^{-1}\beta_0}{V0^-1 beta0} in period 1). For a TVP-VAR,
   \eqn{X_t = I \otimes x_t^\top}{X[t] = I kron x[t]'} stacks the equations. The
   vignette \code{vignette("structural-var", package = "Morvantiquelax")} runs
-  such a sampler on R data.
+  such a sampler on R data. \code{\link{sample_tvp_states}} forms these
+  blocks itself, from \eqn{y}{y}, \eqn{X}{X} and the variances, and draws.
 }
 \value{
-  The draw, a numeric vector of length \eqn{k T}{k T}, period by period
-  (\code{matrix(x, k)} has the states of period \eqn{t}{t} in column
-  \eqn{t}{t}).
+  For \code{n = 1} the draw, a numeric vector of length \eqn{k T}{k T},
+  period by period (\code{matrix(x, k)} has the states of period \eqn{t}{t}
+  in column \eqn{t}{t}), whatever the shape of \code{location}. Otherwise
+  an \code{n} \eqn{\times k T}{x k T} matrix with one draw per row.
 }
 \section{Errors}{
   Before anything is drawn, with a message naming the argument: blocks that
-  are not square, a \code{subdiagonal_blocks} that does not hold \eqn{T -
+  are not square, a \code{location} of another shape than \eqn{k \times
+  T}{k x T} or a vector, a \code{subdiagonal_blocks} that does not hold \eqn{T -
   1}{T - 1} blocks of the size of the diagonal ones, a \code{location} whose
   length is not \eqn{k T}{k T}, \code{NA}, \code{NaN} or infinite values, a
   diagonal block that is not symmetric (naming the entries and the period),
@@ -103,6 +119,7 @@ rmvnorm_block_precision(location, diagonal_blocks, subdiagonal_blocks)
   Optimisation}, 1, 101--120.
 }
 \seealso{
+  \code{\link{sample_tvp_states}} for the states of a TVP model in one call,
   \code{\link{rmvnorm_precision}} for a dense precision,
   \code{\link{rmvnorm1_precision_sampler}} for a scalar tridiagonal one.
 }

@@ -15,7 +15,9 @@ rmvnorm_precision(location, precision, n = 1)
   \item{location}{numeric vector \eqn{b}{b} of length \eqn{k}{k}: the precision
     times the mean (the mean in information form), not the mean itself. A
     \eqn{k \times 1}{k x 1} matrix, as \code{crossprod(X, y)} gives it, is
-    accepted.}
+    accepted, and so is a one-row matrix; any other matrix is refused
+    (it would be read column after column). Its names name the
+    coordinates of the draws.}
   \item{precision}{the \eqn{k \times k}{k x k} symmetric positive definite
     precision matrix \eqn{P}{P} (a single number when \eqn{k = 1}{k = 1}).}
   \item{n}{number of draws, a non-negative whole number.}
@@ -56,8 +58,9 @@ rmvnorm_precision(location, precision, n = 1)
   \code{\link{sample_variances_normal_gamma}}).
 }
 \value{
-  For \code{n = 1}, the draw: a numeric vector of length \eqn{k}{k}. Otherwise
-  an \code{n} \eqn{\times k}{x k} matrix with one draw per row.
+  For \code{n = 1}, the draw: a numeric vector of length \eqn{k}{k}, named
+  by \code{names(location)}. Otherwise an \code{n} \eqn{\times k}{x k}
+  matrix with one draw per row, its columns named by \code{names(location)}.
 }
 \section{Errors}{
   Before anything is drawn, with a message naming the argument: a

@@ -14,7 +14,9 @@ rtmvnorm_hmc(n, mean, covariance, initial, F, g, burnin)
   \item{n}{number of draws kept: the rows of the result. A non-negative whole
     number.}
   \item{mean}{mean vector of the untruncated normal, length \eqn{d}{d}; its names
-    name the columns of the result.}
+    name the columns of the result. \code{mean}, \code{initial} and
+    \code{g} may be one-row or one-column matrices; any other matrix is
+    refused (it would be read column after column).}
   \item{covariance}{\eqn{d \times d}{d x d} covariance matrix (a number when
     \eqn{d = 1}{d = 1}); it is symmetrised,
     \eqn{(A + A')/2}{(A + A')/2}, before its Cholesky factorisation.}

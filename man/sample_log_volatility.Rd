@@ -16,7 +16,9 @@ sample_log_volatility(y, h, mu, phi, sigma, h0_mean = NULL, h0_var = NULL,
 \arguments{
   \item{y}{the data: a \eqn{T \times N}{T x N} numeric matrix, one series
     per column, or a vector for one series (for example the residuals of
-    the equations of a VAR).}
+    the equations of a VAR). A one-row matrix of several columns is refused:
+    a single series given as a row (\code{t(y)} of a vector) would be read as
+    \eqn{T}{T} series of one period.}
   \item{h}{the current log-volatilities \eqn{h_t}{h[t]}, \eqn{t = 1, \dots,
     T}{t = 1, ..., T}, of the shape of \code{y}.}
   \item{mu}{the level \eqn{\mu_i}{mu[i]} of each series: one value per

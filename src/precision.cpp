@@ -7,3 +7,4 @@
 #include "precision/log_volatility.cpp"
 #include "precision/dense_precision.cpp"
 #include "precision/block_precision.cpp"
+#include "precision/tvp_states.cpp"

@@ -154,6 +154,13 @@ templates <- list(
                                              array(-diag(2), c(2, 2, max(n - 1, 0)))),
   rmvnorm_block_precision_vector = function(n) list(rnorm(n), array(3, c(1, 1, n)),
                                                     array(-1, c(1, 1, max(n - 1, 0)))),
+  rmvnorm1_precision_sampler_n = function(n) list(rnorm(n), rep(3, n), -1, sample(0:3, 1)),
+  rmvnorm_block_precision_n = function(n) list(rnorm(2 * n), array(diag(3, 2), c(2, 2, n)),
+                                               array(-diag(2), c(2, 2, max(n - 1, 0))),
+                                               sample(0:3, 1)),
+  sample_tvp_states = function(n) list(matrix(rnorm(2 * n), n, 2), array(rnorm(3 * n), c(n, 3, 1)),
+                                       array(1, c(n, 2, 1)), matrix(0.1, 6, 1), numeric(6), diag(6),
+                                       sample(0:3, 1)),
   RcppExport_registerCCallable = function(n) list()
 )
 

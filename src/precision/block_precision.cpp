@@ -32,10 +32,15 @@
 #include "routines/precision.h"
 #include "routines/univariate.h"
 #include "gaussian_precision.h"
+#include "block_tridiagonal.h"
+#include "all_finite.h"
+#include "result_storage.h"
+#include "sizes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -215,8 +220,147 @@ void backward_period(const double* L, const double* S, const double* x_next, dou
 
 }  // namespace
 
-arma::vec rmvnorm_block_precision(const arma::vec& location, const arma::cube& diagonal_blocks,
-                                  const arma::cube& subdiagonal_blocks) {
+namespace morvantiquelax {
+namespace block_tridiagonal {
+
+failure factor_forward(const double* D, const double* S, std::size_t s_stride, const double* b,
+                       std::size_t k, std::size_t T, double* L, double* C, double* y,
+                       precision_form::interrupt_poller& poll) {
+  const std::size_t kk = k * k;
+  const double factor_work = 1.5 * static_cast<double>(kk) * k + 2.0 * kk;
+  for (std::size_t t = 0; t < T; ++t) {
+    const double* Ct = nullptr;
+    if (t > 0) {
+      right_solve_transposed(S + (t - 1) * s_stride, L + (t - 1) * kk, C, k, &poll);
+      Ct = C;
+    }
+    const std::size_t order = factor_pivot_block(D + t * kk, Ct, L + t * kk, k, &poll);
+    if (order > 0) return {t + 1, order};
+    forward_period(L + t * kk, Ct, t > 0 ? y + (t - 1) * k : nullptr, b + t * k, y + t * k, k);
+    poll.add(factor_work);
+  }
+  return {};
+}
+
+namespace {
+
+// x += one standard normal fill of its n values, drawn a chunk at a time.
+void add_normal_fill(double* x, std::size_t n, precision_form::interrupt_poller& poll) {
+  double e[normals_per_chunk];
+  for (std::size_t start = 0; start < n; start += normals_per_chunk) {
+    const std::size_t m = std::min(normals_per_chunk, n - start);
+    morvantiquelax::randn_fill(e, static_cast<arma::uword>(m));
+    double* w = x + start;
+    for (std::size_t i = 0; i < m; ++i) w[i] += e[i];
+    poll.add(16.0 * m);
+  }
+}
+
+// backward_period for R draws at once (x[r] and x_next[r] the periods of draw
+// r; v holds R blocks of k values): for each draw the operations of
+// backward_period, in its order, so the same values; the R independent
+// chains of divisions overlap.
+template <std::size_t R>
+void backward_period_lanes(const double* L, const double* S, double* const* x_next,
+                           double* const* x, double* v, std::size_t k) {
+  if (S != nullptr) {
+    for (std::size_t i = 0; i < k; ++i) {
+      const double* si = S + i * k;
+      double a[R] = {};
+      for (std::size_t m = 0; m < k; ++m) {
+        const double s = si[m];
+        for (std::size_t r = 0; r < R; ++r) a[r] += s * x_next[r][m];
+      }
+      for (std::size_t r = 0; r < R; ++r) v[r * k + i] = a[r];
+    }
+    for (std::size_t row = 0; row < k; ++row) {
+      double a[R];
+      for (std::size_t r = 0; r < R; ++r) a[r] = v[r * k + row];
+      for (std::size_t m = 0; m < row; ++m) {
+        const double l = L[row + m * k];
+        for (std::size_t r = 0; r < R; ++r) a[r] -= l * v[r * k + m];
+      }
+      const double d = L[row + row * k];
+      for (std::size_t r = 0; r < R; ++r) {
+        v[r * k + row] = a[r] / d;
+        x[r][row] -= v[r * k + row];
+      }
+    }
+  }
+  for (std::size_t j = k; j-- > 0;) {
+    const double* lj = L + j * k;
+    double a[R];
+    for (std::size_t r = 0; r < R; ++r) a[r] = x[r][j];
+    for (std::size_t m = j + 1; m < k; ++m) {
+      const double l = lj[m];
+      for (std::size_t r = 0; r < R; ++r) a[r] -= l * x[r][m];
+    }
+    for (std::size_t r = 0; r < R; ++r) x[r][j] = a[r] / lj[j];
+  }
+}
+
+}  // namespace
+
+void draw_from_factor(const double* L, const double* S, std::size_t s_stride, std::size_t k,
+                      std::size_t T, double* x, double* v, precision_form::interrupt_poller& poll) {
+  const std::size_t kk = k * k;
+  add_normal_fill(x, k * T, poll);
+  for (std::size_t t = T; t-- > 0;) {
+    const bool last = t + 1 == T;
+    backward_period(L + t * kk, last ? nullptr : S + t * s_stride,
+                    last ? nullptr : x + (t + 1) * k, x + t * k, v, k);
+    poll.add(2.0 * kk);
+  }
+}
+
+void draws_from_factor(const double* L, const double* S, std::size_t s_stride, std::size_t k,
+                       std::size_t T, const double* y, std::size_t count, double* work,
+                       const std::function<void(std::size_t, double*)>& store,
+                       precision_form::interrupt_poller& poll) {
+  const std::size_t kk = k * k;
+  const std::size_t n = k * T;
+  constexpr std::size_t lanes = draw_lanes;
+  double* v = work + lanes * n;
+  std::size_t d = 0;
+  for (; d + lanes <= count; d += lanes) {
+    double* x[lanes];
+    double* x_next[lanes];
+    for (std::size_t r = 0; r < lanes; ++r) {
+      x[r] = work + r * n;
+      std::copy(y, y + n, x[r]);
+      add_normal_fill(x[r], n, poll);
+    }
+    for (std::size_t t = T; t-- > 0;) {
+      const bool last = t + 1 == T;
+      for (std::size_t r = 0; r < lanes; ++r) {
+        x_next[r] = work + r * n + (t + 1) * k;
+        x[r] = work + r * n + t * k;
+      }
+      backward_period_lanes<lanes>(L + t * kk, last ? nullptr : S + t * s_stride, x_next, x, v, k);
+      poll.add(2.0 * lanes * kk);
+    }
+    for (std::size_t r = 0; r < lanes; ++r) store(d + r, work + r * n);
+  }
+  for (; d < count; ++d) {
+    std::copy(y, y + n, work);
+    draw_from_factor(L, S, s_stride, k, T, work, v, poll);
+    store(d, work);
+  }
+}
+
+std::size_t cholesky_lower(const double* A, double* F, std::size_t k) {
+  return factor_pivot_block(A, nullptr, F, k);
+}
+
+}  // namespace block_tridiagonal
+}  // namespace morvantiquelax
+
+namespace {
+
+// The checks of rmvnorm_block_precision and rmvnorm_block_precision_n, in
+// their order, before anything is drawn.
+void check_block_arguments(const arma::vec& location, const arma::cube& diagonal_blocks,
+                           const arma::cube& subdiagonal_blocks) {
   using namespace morvantiquelax::precision_form;
   const std::size_t k = diagonal_blocks.n_rows;
   const std::size_t T = diagonal_blocks.n_slices;
@@ -247,54 +391,81 @@ arma::vec rmvnorm_block_precision(const arma::vec& location, const arma::cube& d
   for (std::size_t t = 0; t < T; ++t) {
     require_symmetric(diagonal_blocks.slice_memptr(t), k, "diagonal_blocks", t + 1);
   }
+}
 
-  const double* D = diagonal_blocks.memptr();
-  const double* S = subdiagonal_blocks.memptr();
-  const double* b = location.memptr();
+// `count` draws of rmvnorm_block_precision from one factorisation, after its
+// checks; draw d is handed to store(d, x) (k T values) as soon as it is
+// made.  A draw with a value that is not finite stops the call.
+template <class Store>
+void block_precision_draws(const arma::vec& location, const arma::cube& diagonal_blocks,
+                           const arma::cube& subdiagonal_blocks, std::size_t count, double* x,
+                           Store&& store) {
+  using namespace morvantiquelax::block_tridiagonal;
+  const std::size_t k = diagonal_blocks.n_rows;
+  const std::size_t T = diagonal_blocks.n_slices;
+  const std::size_t kk = k * k;
+  const std::size_t n = k * T;
   // The T blocks L_t; C_t is needed only while period t + 1 is factorised
   // (the backward substitution forms C_t' x_t+1 as L_t^-1 S_t' x_t+1), so
-  // one block holds it, and k values the vector of the backward step.
-  std::unique_ptr<double[]> storage(new double[kk * (T + 1) + k]);
+  // one block holds it, k values the vector of the backward step, and k T
+  // values y.
+  std::unique_ptr<double[]> storage(new double[kk * (T + 1) + k + (count > 1 ? n : 0)]);
   double* L = storage.get();
   double* C = L + kk * T;
   double* v = C + kk;
-  arma::vec x(n);  // y, then y + e, then the draw
-  double* xp = x.memptr();
+  double* y = count > 1 ? v + k : x;  // one draw: y is made in place
 
-  interrupt_poller poll(block_work_per_poll);
-  const double factor_work = 1.5 * static_cast<double>(kk) * k + 2.0 * kk;
-  for (std::size_t t = 0; t < T; ++t) {
-    const double* Ct = nullptr;
-    if (t > 0) {
-      right_solve_transposed(S + (t - 1) * kk, L + (t - 1) * kk, C, k, &poll);
-      Ct = C;
+  morvantiquelax::precision_form::interrupt_poller poll(block_work_per_poll);
+  const failure f = factor_forward(diagonal_blocks.memptr(), subdiagonal_blocks.memptr(), kk,
+                                   location.memptr(), k, T, L, C, y, poll);
+  if (f.period > 0) {
+    Rcpp::stop("`diagonal_blocks` and `subdiagonal_blocks` must form a positive definite "
+               "precision: the block of period " +
+               std::to_string(f.period) + " fails to factorise (its leading minor of order " +
+               std::to_string(f.order) + " is not positive definite" +
+               (f.period > 1 ? " once the periods before it are eliminated)" : ")"));
+  }
+  auto checked_store = [&](std::size_t d, double* xd) {
+    if (!morvantiquelax::all_finite(xd, n)) {
+      Rcpp::stop("`location` must be small enough for a finite draw (the draw overflows)");
     }
-    const std::size_t order = factor_pivot_block(D + t * kk, Ct, L + t * kk, k, &poll);
-    if (order > 0) {
-      Rcpp::stop("`diagonal_blocks` and `subdiagonal_blocks` must form a positive definite "
-                 "precision: the block of period " +
-                 std::to_string(t + 1) + " fails to factorise (its leading minor of order " +
-                 std::to_string(order) + " is not positive definite" +
-                 (t > 0 ? " once the periods before it are eliminated)" : ")"));
-    }
-    forward_period(L + t * kk, Ct, t > 0 ? xp + (t - 1) * k : nullptr, b + t * k, xp + t * k, k);
-    poll.add(factor_work);
+    store(d, xd);
+  };
+  if (count == 1) {
+    draw_from_factor(L, subdiagonal_blocks.memptr(), kk, k, T, x, v, poll);
+    checked_store(0, x);
+  } else {
+    draws_from_factor(L, subdiagonal_blocks.memptr(), kk, k, T, y, count, x, checked_store, poll);
   }
+}
 
-  double e[normals_per_chunk];
-  for (std::size_t start = 0; start < n; start += normals_per_chunk) {
-    const std::size_t m = std::min(normals_per_chunk, n - start);
-    morvantiquelax::randn_fill(e, static_cast<arma::uword>(m));
-    double* w = xp + start;
-    for (std::size_t i = 0; i < m; ++i) w[i] += e[i];
-    poll.add(16.0 * m);
-  }
+}  // namespace
 
-  for (std::size_t t = T; t-- > 0;) {
-    const bool last = t + 1 == T;
-    backward_period(L + t * kk, last ? nullptr : S + t * kk, last ? nullptr : xp + (t + 1) * k,
-                    xp + t * k, v, k);
-    poll.add(2.0 * kk);
-  }
+arma::vec rmvnorm_block_precision(const arma::vec& location, const arma::cube& diagonal_blocks,
+                                  const arma::cube& subdiagonal_blocks) {
+  check_block_arguments(location, diagonal_blocks, subdiagonal_blocks);
+  arma::vec x(diagonal_blocks.n_rows * diagonal_blocks.n_slices);  // y, then y + e, then the draw
+  block_precision_draws(location, diagonal_blocks, subdiagonal_blocks, 1, x.memptr(),
+                        [](std::size_t, const double*) {});
   return x;
+}
+
+arma::mat rmvnorm_block_precision_n(const arma::vec& location, const arma::cube& diagonal_blocks,
+                                    const arma::cube& subdiagonal_blocks, const arma::uword n) {
+  check_block_arguments(location, diagonal_blocks, subdiagonal_blocks);
+  const std::size_t m = diagonal_blocks.n_rows * diagonal_blocks.n_slices;
+  arma::mat draws = morvantiquelax::allocate_or_explain(
+      "rmvnorm_block_precision_n", "the matrix of `n` draws",
+      8.0 * static_cast<double>(n) * static_cast<double>(m),
+      [&] { return morvantiquelax::result_matrix(n, m); });
+  if (n == 0) return draws;
+  // draw_lanes draws at a time and the backward step's k values for each
+  std::unique_ptr<double[]> x(
+      new double[morvantiquelax::block_tridiagonal::draw_lanes * (m + diagonal_blocks.n_rows)]);
+  double* out = draws.memptr();
+  block_precision_draws(location, diagonal_blocks, subdiagonal_blocks, n, x.get(),
+                        [&](std::size_t d, const double* xd) {
+                          for (std::size_t i = 0; i < m; ++i) out[d + i * n] = xd[i];
+                        });
+  return draws;
 }

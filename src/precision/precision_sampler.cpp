@@ -27,6 +27,7 @@
 #include "tridiagonal_internal.h"
 #include "r_boundary.h"
 #include "result_storage.h"
+#include "sizes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,13 @@ void tridiagonal_precision_draw(const double* location, const double* precision_
     advance(pairs_end);
   }
 
+  tridiagonal_backward(chol_diag, c, n, w);
+}
+
+void tridiagonal_backward(const double* chol_diag, double precision_offdiag, arma::uword n,
+                          double* w) {
+  const double* l = chol_diag;
+  const double c = precision_offdiag;
   // L' x = w, from the bottom, in place.
   w[n - 1] = w[n - 1] / l[n - 1];
   for_blocks(
@@ -113,4 +121,50 @@ arma::vec rmvnorm1_precision_sampler(const arma::vec& location, const arma::vec&
   morvantiquelax::tridiagonal_precision_draw(location.memptr(), precision_diag.memptr(),
                                              precision_offdiag, n, x.memptr(), chol_diag.get());
   return x;
+}
+
+// n draws from one factorisation: the first is the routine's own draw
+// (which leaves the diagonal of the factor in chol_diag); L y = location is
+// then solved once, with the operations of that draw, and every further draw
+// is its fill plus y, then the backward substitution: the draws of n calls.
+arma::mat rmvnorm1_precision_sampler_n(const arma::vec& location, const arma::vec& precision_diag,
+                                       const double& precision_offdiag, const arma::uword n) {
+  const arma::uword m = precision_diag.n_elem;
+  morvantiquelax::require_nonempty(precision_diag, "precision_diag");
+  if (location.n_elem != m) {
+    Rcpp::stop("`location` must have the length of `precision_diag` (" + std::to_string(m) +
+               "), not " + std::to_string(location.n_elem));
+  }
+  arma::mat draws = morvantiquelax::allocate_or_explain(
+      "rmvnorm1_precision_sampler_n", "the matrix of `n` draws",
+      8.0 * static_cast<double>(n) * static_cast<double>(m),
+      [&] { return morvantiquelax::result_matrix(n, m); });
+  if (n == 0) return draws;
+  std::unique_ptr<double[]> work(new double[3 * m]);
+  double* l = work.get();
+  double* y = l + m;
+  double* x = y + m;
+  const double* b = location.memptr();
+  const double c = precision_offdiag;
+  double* out = draws.memptr();
+  auto store = [&](arma::uword d) {
+    for (arma::uword i = 0; i < m; ++i) out[d + i * n] = x[i];
+  };
+  morvantiquelax::tridiagonal_precision_draw(b, precision_diag.memptr(), c, m, x, l);
+  store(0);
+  if (n == 1) return draws;
+  y[0] = b[0] / l[0];
+  for (arma::uword i = 1; i < m; ++i) {
+    const double o = c / l[i - 1];
+    y[i] = (b[i] - y[i - 1] * o) / l[i];
+  }
+  for (arma::uword d = 1; d < n; ++d) {
+    morvantiquelax::for_blocks(0, m, [&](arma::uword begin, arma::uword end) {
+      morvantiquelax::randn_fill(x + begin, end - begin);
+      for (arma::uword i = begin; i < end; ++i) x[i] += y[i];
+    });
+    morvantiquelax::tridiagonal_backward(l, c, m, x);
+    store(d);
+  }
+  return draws;
 }

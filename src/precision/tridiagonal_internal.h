@@ -21,6 +21,12 @@ void tridiagonal_precision_draw(const double* location, const double* precision_
                                 double precision_offdiag, arma::uword n, double* x,
                                 double* chol_diag);
 
+// The backward substitution of that draw: L' x = w in place, for the
+// diagonal chol_diag of the factor (n values) and the constant off-diagonal
+// of the precision.
+void tridiagonal_backward(const double* chol_diag, double precision_offdiag, arma::uword n,
+                          double* w);
+
 }  // namespace morvantiquelax
 
 #endif

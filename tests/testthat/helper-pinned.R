@@ -117,7 +117,26 @@ pinned_cases <- function() {
     list(name = "rtnormcpp_sds",
          args = list(c(0, 1, 1, 1, -2, 0.5), c(1, 0.5, 0.5, 0.5, 3, 2),
                      c(-1, 0.2, 0.2, 0.2, -Inf, 7), c(2, Inf, Inf, Inf, -5, 8)),
-         seed = 27, linalg = FALSE)
+         seed = 27, linalg = FALSE),
+    # n draws from one factorisation; the states of a TVP model (a regression
+    # with per-period variances, a VAR with full Sigma[t] and shared rows)
+    list(name = "rmvnorm1_precision_sampler_n", args = list(c(1, -0.5, 2, 0.3), c(3, 2.5, 4, 2),
+                                                            -0.7, 3),
+         seed = 28, linalg = FALSE),
+    list(name = "rmvnorm_block_precision_n",
+         args = list(c(0.5, -1, 2, 0, 1, -0.3), cube(2, 0.4, 0.4, 1.5, 3, -0.2, -0.2, 2, 2.5, 0, 0, 1),
+                     cube(-0.6, 0.1, 0.3, -0.5, -1, 0.2, 0, -0.4), 2),
+         seed = 29, linalg = FALSE),
+    list(name = "sample_tvp_states",
+         args = list(matrix(c(0.5, -1, 2, 0.3), 4), array(c(1, 1, 1, 1, 0.2, -0.4, 1.1, 0.7), c(4, 2, 1)),
+                     array(c(0.5, 1, 2, 0.8), c(4, 1, 1)), matrix(c(0.1, 0.02, 0.02, 0.05), 2),
+                     c(0, 1), matrix(c(4, 0, 0, 2), 2), 2),
+         seed = 30, linalg = FALSE),
+    list(name = "sample_tvp_states",
+         args = list(matrix(c(0.5, -1, 2, 0.3, 1, 0), 3), array(c(1, 1, 1, 0.2, -0.4, 1.1), c(3, 2, 1)),
+                     array(c(1, 0.3, 0.3, 2, 0.5, -0.1, -0.1, 1, 2, 0, 0, 3), c(2, 2, 3)),
+                     matrix(c(0.1, 0.2, 0.05, 0.3), 4), c(0, 1, 0, -1), matrix(c(4, 3, 2, 1), 1), 1),
+         seed = 31, linalg = FALSE)
   )
 }
 

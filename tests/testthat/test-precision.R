@@ -1063,4 +1063,318 @@ test_that("?sample_log_volatility shows the mixture table that the sampler uses"
   expect_identical(table[, 2], constants("weight"))
   expect_identical(table[, 3], constants("mean"))
   expect_identical(table[, 4], constants("variance"))
+
+# ---- Several draws from one factorisation; the states of a TVP model ----------------------
+
+# The smoothed moments of the states of y[t] = X[t] beta[t] + e[t],
+# e[t] ~ N(0, Sigma[t]), beta[t] = beta[t - 1] + u[t], u[t] ~ N(0, Q),
+# beta[1] ~ N(m0, V0), by a Kalman filter and a Rauch-Tung-Striebel smoother:
+# the means (T x k) and the covariances (k x k x T) of beta[t] given all y.
+# Xt(t) is the N x k matrix X[t], St(t) the N x N matrix Sigma[t].
+kalman_smoother <- function(Y, Xt, St, Q, m0, V0) {
+  T <- nrow(Y)
+  k <- length(m0)
+  a_pred <- matrix(0, T, k); P_pred <- array(0, c(k, k, T))
+  a_filt <- matrix(0, T, k); P_filt <- array(0, c(k, k, T))
+  a <- m0; P <- V0
+  for (t in seq_len(T)) {
+    a_pred[t, ] <- a; P_pred[, , t] <- P
+    X <- Xt(t)
+    F <- X %*% P %*% t(X) + St(t)
+    K <- P %*% t(X) %*% solve(F)
+    a <- a + K %*% (Y[t, ] - X %*% a)
+    P <- P - K %*% X %*% P
+    P <- (P + t(P)) / 2
+    a_filt[t, ] <- a; P_filt[, , t] <- P
+    P <- P + Q
+  }
+  mu <- a_filt; V <- P_filt
+  for (t in rev(seq_len(T - 1))) {
+    J <- P_filt[, , t] %*% solve(P_pred[, , t + 1])
+    mu[t, ] <- a_filt[t, ] + J %*% (mu[t + 1, ] - a_pred[t + 1, ])
+    V[, , t] <- P_filt[, , t] + J %*% (V[, , t + 1] - P_pred[, , t + 1]) %*% t(J)
+  }
+  list(mean = mu, var = V)
+}
+
+# The block-tridiagonal precision of the states written out in R, block by
+# block, as the help page of rmvnorm_block_precision gives it.
+tvp_blocks <- function(Y, Xt, St, Q, m0, V0) {
+  T <- nrow(Y)
+  k <- length(m0)
+  Qi <- solve(Q)
+  D <- array(0, c(k, k, T))
+  b <- matrix(0, k, T)
+  for (t in seq_len(T)) {
+    X <- Xt(t)
+    Si <- solve(St(t))
+    D[, , t] <- t(X) %*% Si %*% X + ((t > 1) + (t < T)) * Qi
+    b[, t] <- t(X) %*% Si %*% Y[t, ]
+  }
+  D[, , 1] <- D[, , 1] + solve(V0)
+  b[, 1] <- b[, 1] + solve(V0, m0)
+  list(D = D, S = array(-Qi, c(k, k, T - 1)), b = b)
+}
+
+# Small fixtures: a regression with per-period variances (T = 40, k = 3) and
+# a VAR with two equations, intercept and two lags (p = 5 regressors per
+# equation, k = 10 states, T = 50) with a time-varying Sigma[t].
+tvp_regression_case <- function() {
+  set.seed(301)
+  T <- 40
+  X <- cbind(intercept = 1, trend = seq_len(T) / T, x = rnorm(T))
+  beta <- apply(matrix(rnorm(T * 3, sd = 0.1), T), 2, cumsum) + rep(c(1, -0.5, 0.3), each = T)
+  sigma2 <- exp(rnorm(T, -1, 0.5))
+  y <- rowSums(X * beta) + rnorm(T, sd = sqrt(sigma2))
+  list(y = y, X = X, sigma2 = sigma2, Q = c(0.01, 0.02, 0.005), m0 = c(0, 0, 0), V0 = c(4, 4, 4),
+       Xt = function(t) X[t, , drop = FALSE], St = function(t) matrix(sigma2[t]))
+}
+
+tvp_var_case <- function() {
+  set.seed(302)
+  T <- 50
+  N <- 2
+  Y0 <- matrix(rnorm((T + 2) * N), T + 2, N)
+  for (t in 3:(T + 2)) Y0[t, ] <- 0.5 * Y0[t - 1, ] - 0.2 * Y0[t - 2, ] + Y0[t, ]
+  Y <- Y0[3:(T + 2), ]
+  colnames(Y) <- c("gdp", "inflation")
+  x <- cbind(const = 1, gdp.l1 = Y0[2:(T + 1), 1], inflation.l1 = Y0[2:(T + 1), 2],
+             gdp.l2 = Y0[1:T, 1], inflation.l2 = Y0[1:T, 2])
+  Sigma <- array(0, c(N, N, T))
+  for (t in seq_len(T)) {
+    s <- exp(c(0.3, -0.2) * sin(t / 8))
+    Sigma[, , t] <- diag(s) %*% matrix(c(1, 0.4, 0.4, 1), 2) %*% diag(s)
+  }
+  k <- N * ncol(x)
+  Q <- diag(seq(0.002, 0.02, length.out = k))
+  Q[1, 2] <- Q[2, 1] <- 0.001
+  list(y = Y, X = x, Sigma = Sigma, Q = Q, m0 = rep(0.1, k), V0 = diag(2, k),
+       Xt = function(t) kronecker(diag(N), t(x[t, ])), St = function(t) Sigma[, , t])
+}
+
+test_that("n draws from one factorisation are the draws of n calls", {
+  set.seed(303)
+  blk <- random_blocks(3, 6)
+  set.seed(8)
+  many <- rmvnorm_block_precision(blk$b, blk$D, blk$S, n = 4)
+  after_many <- runif(1)
+  set.seed(8)
+  calls <- t(replicate(4, rmvnorm_block_precision(blk$b, blk$D, blk$S)))
+  expect_identical(many, calls)
+  expect_identical(runif(1), after_many)
+  # the tridiagonal sampler: odd and even lengths (the fill's last pair)
+  for (m in c(5, 6)) {
+    set.seed(9)
+    many <- rmvnorm1_precision_sampler(rnorm(m), rep(3, m), -1.2, n = 5)
+    after_many <- runif(1)
+    set.seed(9)
+    b <- rnorm(m)
+    calls <- t(replicate(5, rmvnorm1_precision_sampler(b, rep(3, m), -1.2)))
+    expect_identical(many, calls, label = m)
+    expect_identical(runif(1), after_many, label = m)
+  }
+  # the states: n x T x k, draw i that of call i
+  case <- tvp_var_case()
+  set.seed(10)
+  many <- sample_tvp_states(case$y, case$X, case$Q, case$m0, case$V0, Sigma = case$Sigma, n = 3)
+  after_many <- runif(1)
+  set.seed(10)
+  for (i in 1:3) {
+    one <- sample_tvp_states(case$y, case$X, case$Q, case$m0, case$V0, Sigma = case$Sigma)
+    expect_identical(many[i, , ], one)
+  }
+  expect_identical(runif(1), after_many)
+  expect_identical(dim(many), c(3L, 50L, 10L))
+  expect_identical(colnames(one)[c(1, 6, 10)], c("gdp:const", "inflation:const", "inflation:inflation.l2"))
+  # n = 0: nothing drawn
+  set.seed(11)
+  expect_identical(dim(rmvnorm_block_precision(blk$b, blk$D, blk$S, n = 0)), c(0L, 18L))
+  expect_identical(dim(sample_tvp_states(case$y, case$X, case$Q, case$m0, case$V0,
+                                         Sigma = case$Sigma, n = 0)), c(0L, 50L, 10L))
+  expect_identical(runif(1), {set.seed(11); runif(1)})
+})
+
+test_that("the states are the block draw of the precision assembled in R, in every form", {
+  reg <- tvp_regression_case()
+  var <- tvp_var_case()
+  N <- 2
+  T <- 50
+  Xarr <- array(0, c(N, 10, T))
+  for (t in seq_len(T)) Xarr[, , t] <- var$Xt(t)
+  sd2 <- matrix(exp(sin(seq_len(T * N))), T, N)
+  cases <- list(
+    regression = list(call = quote(sample_tvp_states(reg$y, reg$X, reg$Q, reg$m0, reg$V0,
+                                                     sigma2 = reg$sigma2)),
+                      model = reg),
+    constant_variance = list(call = quote(sample_tvp_states(reg$y, reg$X, diag(reg$Q), reg$m0,
+                                                            diag(reg$V0), sigma2 = 0.3)),
+                             model = modifyList(reg, list(St = function(t) matrix(0.3)))),
+    shared_full = list(call = quote(sample_tvp_states(var$y, var$X, var$Q, var$m0, var$V0,
+                                                      Sigma = var$Sigma)),
+                       model = var),
+    per_period_full = list(call = quote(sample_tvp_states(var$y, Xarr, var$Q, var$m0, var$V0,
+                                                          Sigma = var$Sigma)),
+                           model = var),
+    shared_diagonal = list(call = quote(sample_tvp_states(var$y, var$X, var$Q, var$m0, var$V0,
+                                                          Sigma = sd2)),
+                           model = modifyList(var, list(St = function(t) diag(sd2[t, ])))),
+    per_period_diagonal = list(call = quote(sample_tvp_states(var$y, Xarr, var$Q, var$m0, var$V0,
+                                                              Sigma = sd2)),
+                               model = modifyList(var, list(St = function(t) diag(sd2[t, ]))))
+  )
+  for (name in names(cases)) {
+    m <- cases[[name]]$model
+    Q <- if (is.null(dim(m$Q))) diag(m$Q) else m$Q
+    V0 <- if (is.null(dim(m$V0))) diag(m$V0) else m$V0
+    blk <- tvp_blocks(as.matrix(m$y), m$Xt, m$St, Q, m$m0, V0)
+    set.seed(304)
+    states <- eval(cases[[name]]$call)
+    after <- runif(1)
+    set.seed(304)
+    ref <- rmvnorm_block_precision(blk$b, blk$D, blk$S)
+    expect_identical(runif(1), after, label = name)
+    expect_equal(as.vector(t(states)), ref, tolerance = 1e-10, label = name)
+  }
+  expect_identical(colnames(eval(cases$regression$call)), c("intercept", "trend", "x"))
+})
+
+test_that("the states have the law of the Kalman smoother's moments", {
+  n <- 1e5
+  for (case in list(tvp_regression_case(), tvp_var_case())) {
+    Y <- as.matrix(case$y)
+    Q <- if (is.null(dim(case$Q))) diag(case$Q) else case$Q
+    V0 <- if (is.null(dim(case$V0))) diag(case$V0) else case$V0
+    sm <- kalman_smoother(Y, case$Xt, case$St, Q, case$m0, V0)
+    T <- nrow(Y)
+    k <- length(case$m0)
+    # three periods whose states are whitened by the smoother's covariance
+    periods <- c(1, T %/% 2, T)
+    whiten <- lapply(periods, function(t) solve(t(chol(sm$var[, , t]))))
+    total <- matrix(0, T, k)
+    squares <- matrix(0, n, length(periods))
+    first <- matrix(0, n, length(periods))
+    set.seed(305)
+    chunk <- 1e4
+    for (c0 in seq(0, n - chunk, by = chunk)) {
+      draws <- if (is.null(case$Sigma)) {
+        sample_tvp_states(case$y, case$X, case$Q, case$m0, case$V0, sigma2 = case$sigma2, n = chunk)
+      } else {
+        sample_tvp_states(case$y, case$X, case$Q, case$m0, case$V0, Sigma = case$Sigma, n = chunk)
+      }
+      total <- total + colSums(draws)
+      for (j in seq_along(periods)) {
+        w <- (draws[, periods[j], ] - rep(sm$mean[periods[j], ], each = chunk)) %*% t(whiten[[j]])
+        squares[c0 + seq_len(chunk), j] <- rowSums(w^2)
+        first[c0 + seq_len(chunk), j] <- w[, 1]
+      }
+    }
+    sds <- sqrt(apply(sm$var, 3, diag))  # k x T
+    z <- (total / n - sm$mean) / t(sds) * sqrt(n)
+    # (the z-scores of neighbouring periods are strongly correlated: their
+    # spread is not that of independent ones, their maximum is bounded alike)
+    expect_lt(max(abs(z)), 4.5)
+    for (j in seq_along(periods)) {
+      expect_gt(suppressWarnings(ks.test(squares[, j], "pchisq", df = k))$p.value, 1e-4)
+      expect_gt(suppressWarnings(ks.test(first[, j], "pnorm"))$p.value, 1e-4)
+    }
+  }
+})
+
+test_that("arguments in a shape that would be misread are refused, naming them", {
+  set.seed(306)
+  blk <- random_blocks(3, 5)
+  b <- blk$b
+  D <- blk$D
+  S <- blk$S
+  # k x T is read as period after period, as the vector
+  set.seed(12)
+  a <- rmvnorm_block_precision(matrix(b, 3), D, S)
+  set.seed(12)
+  expect_identical(a, rmvnorm_block_precision(b, D, S))
+  set.seed(12)
+  expect_identical(rmvnorm_block_precision(matrix(b), D, S), a)
+  # names of a dense draw's location name its coordinates
+  x <- rmvnorm_precision(c(a = 1, b = 2), diag(2))
+  expect_identical(names(x), c("a", "b"))
+  expect_identical(colnames(rmvnorm_precision(c(a = 1, b = 2), diag(2), n = 3)), c("a", "b"))
+  expect_identical(dim(rmvnorm_precision(matrix(1:3, 1), diag(3) + 0, n = 2)), c(2L, 3L))
+  reg <- tvp_regression_case()
+  var <- tvp_var_case()
+  Q_notpd <- matrix(c(1, 2, 2, 1), 2)
+  Sigma_bad <- var$Sigma
+  Sigma_bad[, , 7] <- matrix(c(1, 2, 2, 1), 2)
+  y_var <- var$y
+  expect_refusals(list(
+    refusal(rmvnorm_block_precision(t(matrix(b, 3)), D, S),
+            "`location` must be k x T (3 x 5) or a vector of length 15, not 5 x 3"),
+    refusal(rmvnorm_block_precision(array(b, c(3, 5, 1)), D, S),
+            "`location` must be k x T (3 x 5) or a vector of length 15, not 3 x 5 x 1"),
+    refusal(rmvnorm_block_precision(b, D, S, n = -1), "`n` must be non-negative"),
+    refusal(rmvnorm_precision(matrix(1, 2, 2), diag(4)),
+            "`location` must be a vector of length 4 (or a one-row or one-column matrix), not 2 x 2"),
+    refusal(rmvnorm1_precision_sampler(matrix(1, 2, 2), rep(3, 4), -1),
+            "`location` must be a vector of length 4 (or a one-row or one-column matrix), not 2 x 2"),
+    refusal(rmvnorm1_precision_sampler(rep(1, 4), matrix(3, 2, 2), -1),
+            "`precision_diag` must be a vector of length 4 (or a one-row or one-column matrix), not 2 x 2"),
+    refusal(rmvnorm1_precision_sampler(rep(1, 4), rep(3, 4), -1, n = 1.5), "`n` must be a whole number"),
+    refusal(sample_log_volatility(t(reg$y), t(reg$y * 0), 0, 0.9, 0.2),
+            "`y` must be a vector or a T x N matrix (one series per column), not 1 x 40: give a single series as a vector"),
+    refusal(rtmvnorm_hmc(2, matrix(0, 2, 2), diag(4), rep(1, 4), diag(4), rep(0, 4), 0),
+            "`mean` must be a vector (or a one-row or one-column matrix), not 2 x 2"),
+    refusal(rtmvnorm_hmc(2, rep(0, 4), diag(4), matrix(1, 2, 2), diag(4), rep(0, 4), 0),
+            "`initial` must be a vector of length 4 (or a one-row or one-column matrix), not 2 x 2"),
+    # the states
+    refusal(sample_tvp_states(reg$y, t(reg$X), reg$Q, reg$m0, reg$V0, sigma2 = reg$sigma2),
+            "`X` must be a T x k matrix (T = 40 = length(y)), not 3 x 40"),
+    refusal(sample_tvp_states(reg$y, reg$X, reg$Q, reg$m0, reg$V0),
+            "`sigma2` must be given for a regression (or `Sigma` for N equations)"),
+    refusal(sample_tvp_states(reg$y, reg$X, reg$Q, reg$m0, reg$V0, sigma2 = reg$sigma2[-1]),
+            "`sigma2` must have length T = 40 (= length(y)) or 1, not 39"),
+    refusal(sample_tvp_states(reg$y, reg$X, reg$Q, reg$m0, reg$V0, sigma2 = replace(reg$sigma2, 4, 0)),
+            "`sigma2` must contain positive variances only"),
+    refusal(sample_tvp_states(reg$y, reg$X, reg$Q, reg$m0, reg$V0, sigma2 = replace(reg$sigma2, 4, NA)),
+            "`sigma2` must not contain NA or NaN"),
+    refusal(sample_tvp_states(reg$y, reg$X, reg$Q, reg$m0, reg$V0, sigma2 = 1, Sigma = diag(1)),
+            "`sigma2` and `Sigma` must not both be given (`sigma2` for a regression, `Sigma` for N equations)"),
+    refusal(sample_tvp_states(var$y, t(var$X), var$Q, var$m0, var$V0, Sigma = var$Sigma),
+            "`X` must be an N x k x T array or a T x p matrix shared by the N equations (N = 2, T = 50), not 5 x 50"),
+    refusal(sample_tvp_states(var$y, var$X, var$Q, var$m0, var$V0, sigma2 = 1),
+            "`sigma2` must go with a vector `y` (a regression): for a T x N `y` (here 50 x 2) give `Sigma`"),
+    refusal(sample_tvp_states(var$y, var$X, var$Q, var$m0, var$V0, Sigma = var$Sigma, n = -2),
+            "`n` must be non-negative"),
+    refusal(sample_tvp_states(var$y, var$X, var$Q, var$m0, var$V0, Sigma = matrix(1, 2, 50)),
+            "`Sigma` must be an N x N x T array or a T x N matrix of variances (N = 2, T = 50), not 2 x 50")
+  ))
+  # The routine's own refusals (they come with its call, as those of the
+  # other precision draws): before any draw, naming the argument.
+  native_cases <- list(
+    list(quote(sample_tvp_states(replace(reg$y, 3, Inf), reg$X, reg$Q, reg$m0, reg$V0, sigma2 = 1)),
+            "`y` must contain finite numbers only (no NA, NaN or Inf)"),
+    list(quote(sample_tvp_states(reg$y, replace(reg$X, 7, NA), reg$Q, reg$m0, reg$V0, sigma2 = 1)),
+            "`X` must contain finite numbers only (no NA, NaN or Inf)"),
+    list(quote(sample_tvp_states(reg$y, reg$X, reg$Q[-1], reg$m0, reg$V0, sigma2 = 1)),
+            "`Q` must be a k x k matrix or a vector of length k (its diagonal), k = 3, not 2 x 1"),
+    list(quote(sample_tvp_states(reg$y, reg$X, c(0.1, -1, 0.1), reg$m0, reg$V0, sigma2 = 1)),
+            "`Q` must be positive definite: its diagonal entry 2 is not positive"),
+    list(quote(sample_tvp_states(reg$y, reg$X[, 1:2], Q_notpd, reg$m0[1:2], reg$V0[1:2], sigma2 = 1)),
+            "`Q` must be positive definite: its leading minor of order 2 is not"),
+    list(quote(sample_tvp_states(reg$y, reg$X[, 1:2], diag(2), reg$m0[1:2], Q_notpd, sigma2 = 1)),
+            "`V0` must be positive definite: its leading minor of order 2 is not"),
+    list(quote(sample_tvp_states(reg$y, reg$X, reg$Q, reg$m0[-1], reg$V0, sigma2 = 1)),
+            "`m0` must have k = 3 elements, not 2"),
+    list(quote(sample_tvp_states(var$y, var$X, var$Q, var$m0, var$V0, Sigma = Sigma_bad)),
+            "`Sigma` must be positive definite in every period: in period 7 its leading minor of order 2 is not"),
+    list(quote(sample_tvp_states(var$y, var$X, var$Q, var$m0, var$V0, Sigma = replace(matrix(1, 50, 2), 9, -1))),
+            "`Sigma` must be positive definite in every period: in period 9 the variance of equation 1 is not positive"),
+    list(quote(sample_tvp_states(var$y, array(1, c(3, 10, 50)), var$Q, var$m0, var$V0, Sigma = var$Sigma)),
+            "`X` must be an N x k x T array or a T x p matrix shared by the N equations (N = 2, T = 50), not 3 x 10 x 50"),
+    list(quote(sample_tvp_states(reg$y * 1e300, reg$X * 1e10, reg$Q, reg$m0, reg$V0, sigma2 = 1e-300)),
+            "`X` and `y` must be small enough against the variances for a finite precision: X[t]' Sigma[t]^-1 X[t] or X[t]' Sigma[t]^-1 y[t] overflows in period 1")
+  )
+  set.seed(307)
+  before <- stream_state()
+  for (case in native_cases) {
+    expect_error(eval(case[[1]]), case[[2]], fixed = TRUE, label = deparse(case[[1]]))
+    expect_identical(stream_state(), before, label = deparse(case[[1]]))
+  }
 })

@@ -348,3 +348,49 @@ MORVANTIQUELAX_ROUTINE(precision, rmvnorm_block_precision, arma::vec,
 // contain infinite values" and rtnormcpp's messages for the bounds.
 MORVANTIQUELAX_ROUTINE(univariate, rtnormcpp_sds, arma::vec, (const arma::vec&, mean),
                        (const arma::vec&, sd), (const arma::vec&, lower), (const arma::vec&, upper))
+
+// ---- Gaussian draws in precision form: several draws, time-varying states ----------------
+
+// n draws of rmvnorm1_precision_sampler (the rows of an n x m matrix, m the
+// length of precision_diag) from one factorisation.  Checks the lengths
+// first and throws "precision_diag must have at least one element" and
+// "`location` must have the length of `precision_diag` (m), not ..." before
+// any draw; then draws, draw after draw, one standard normal fill of m
+// values each, so that the n draws are those of n calls of
+// rmvnorm1_precision_sampler.  No check of the values (as there).
+MORVANTIQUELAX_ROUTINE(precision, rmvnorm1_precision_sampler_n, arma::mat,
+                       (const arma::vec&, location), (const arma::vec&, precision_diag),
+                       (const double&, precision_offdiag), (const arma::uword, n))
+
+// n draws of rmvnorm_block_precision (the rows of an n x kT matrix) from one
+// factorisation: after its checks (with its messages) and the factorisation,
+// one standard normal fill of k T values per draw, draw after draw, so that
+// the n draws are those of n calls of rmvnorm_block_precision.  Throws "`location` must be small
+// enough for a finite draw (the draw overflows)" when a draw is not finite
+// (R's stream has then advanced).
+MORVANTIQUELAX_ROUTINE(precision, rmvnorm_block_precision_n, arma::mat,
+                       (const arma::vec&, location), (const arma::cube&, diagonal_blocks),
+                       (const arma::cube&, subdiagonal_blocks), (const arma::uword, n))
+
+// n draws of the states beta[1..T] (k values each) of the time-varying-
+// parameter model y[t] = X[t] beta[t] + e[t], e[t] ~ N(0, Sigma[t]),
+// beta[t] = beta[t - 1] + u[t], u[t] ~ N(0, Q), beta[1] ~ N(m0, V0), given
+// y (T x N): an n x T x k array.  X is an N x k x T array (X[t] per period)
+// or a T x p x 1 array of rows x[t]' shared by the N equations, X[t] = I_N
+// kron x[t]', k = N p (states equation by equation).  Sigma is N x N x T or
+// a T x N x 1 array of variances (diagonal Sigma[t]).  Q and V0 are k x k or
+// hold their diagonal (k x 1 or 1 x k).  The block-tridiagonal precision is
+// formed period by period, then factorised once (as rmvnorm_block_precision);
+// draws one standard normal fill of k T values per draw, period by period,
+// draw after draw (n = 1: the draw of rmvnorm_block_precision with those
+// blocks).  Throws before any draw, naming the argument: shapes ("`X` must be
+// an N x k x T array or a T x p matrix shared by the N equations ..."), NA,
+// NaN or Inf, "`Q` must be positive definite: ..." (likewise V0), "`Sigma`
+// must be positive definite in every period: in period t ...", the size of a
+// step beyond the 1e11-operation limit, memory that cannot be allocated, and
+// precisions that overflow or do not factorise in floating point, naming the
+// period; after drawing, "`y` and `m0` must be small enough for a finite
+// draw (the draw overflows)".
+MORVANTIQUELAX_ROUTINE(precision, sample_tvp_states, arma::cube, (const arma::mat&, y),
+                       (const arma::cube&, X), (const arma::cube&, Sigma), (const arma::mat&, Q),
+                       (const arma::vec&, m0), (const arma::mat&, V0), (const arma::uword, n))
