@@ -131,6 +131,7 @@
   tryCatch(expr, error = function(e) {
     stop(sprintf("%s; the arguments are (%s)", conditionMessage(e), order), call. = FALSE)
   })
+}
 
 # "3 x 192", for messages.
 .dims_text <- function(d) paste(d, collapse = " x ")
