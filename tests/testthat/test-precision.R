@@ -1063,6 +1063,7 @@ test_that("?sample_log_volatility shows the mixture table that the sampler uses"
   expect_identical(table[, 2], constants("weight"))
   expect_identical(table[, 3], constants("mean"))
   expect_identical(table[, 4], constants("variance"))
+})
 
 # ---- Several draws from one factorisation; the states of a TVP model ----------------------
 
