@@ -148,9 +148,29 @@ sample_sv_parameters <- function(h, h0, mu, phi, sigma, prior_mu = c(0, 100),
   .sv_shapes(out, h, h0)
 }
 
+# Whether x is a plain double pair (a prior given as a vector).
+.is_pair <- function(x) is.double(x) && length(x) == 2L && is.null(attributes(x))
+
 sample_sv <- function(y, h, h0, mu, phi, sigma, prior_mu = c(0, 100), prior_phi = c(5, 1.5),
                       prior_sigma2 = c(0.5, 0.5), h0_mean = NULL, h0_var = NULL, offset = 0,
                       interweave = TRUE) {
+  # The common case in one test (a sampler calls this once per iteration):
+  # plain double vectors or matrices without names, priors as pairs.
+  if (is.double(y) && is.double(h) && is.null(attributes(y)) && is.null(attributes(h)) &&
+      is.double(h0) && is.null(attributes(h0)) && is.double(mu) && is.double(phi) &&
+      is.double(sigma) && is.double(offset) && length(offset) == 1L && is.null(h0_mean) &&
+      is.null(h0_var) && .is_pair(prior_mu) && .is_pair(prior_phi) && .is_pair(prior_sigma2) &&
+      is.logical(interweave) && length(interweave) == 1L && !is.na(interweave)) {
+    T <- length(h)
+    dim(y) <- c(length(y), 1L)
+    dim(h) <- c(T, 1L)
+    dim(prior_mu) <- dim(prior_phi) <- dim(prior_sigma2) <- c(2L, 1L)
+    out <- .Call(`_Morvantiquelax_sample_sv`, y, h, h0, mu, phi, sigma, prior_mu, prior_phi,
+                 prior_sigma2, FALSE, numeric(0), numeric(0), offset, interweave)
+    dim(out$h) <- NULL
+    dim(out$indicators) <- NULL
+    return(out)
+  }
   y_mat <- .as_series(y, "y")
   h_mat <- .as_series(h, "h")
   .check_numbers(h0, "h0", na = TRUE)

@@ -611,10 +611,70 @@ struct centred_result {
   int accepted;
 };
 
+// Proposal of the joint step: (gamma, phi) | sigma^2 ~ N(0, sigma^2 diag(v_gamma,
+// v_phi)), sigma^2 with density proportional to 1 / sigma^2 (weak, so that
+// the regression likelihood dominates; exactness does not depend on them).
+constexpr double v_gamma = 1e8, v_phi = 1e4;
+
+// log of target / proposal of the joint step over (gamma, phi, sigma^2), up
+// to a constant; -Inf outside |phi| < 1.
+double log_weight_joint(const sv_series& s, double mu, double phi, double sigma2, double x0) {
+  if (!(phi > -1.0 && phi < 1.0)) return -INFINITY;
+  const double gamma = mu * (1.0 - phi);
+  const double ls = std::log(sigma2);
+  double lw = log_weight_mu_phi(s, mu, phi, sigma2, x0, true) - 0.5 * phi * phi;
+  if (s.psig.kind == prior_kind::inverse_gamma) {
+    lw += (-s.psig.p1 - 1.0) * ls - s.psig.p2 / sigma2;
+  } else {
+    lw += (s.psig.p1 - 1.0) * ls - s.psig.p2 * sigma2;
+  }
+  return lw + 2.0 * ls + (gamma * gamma / v_gamma + phi * phi / v_phi) / (2.0 * sigma2);
+}
+
+// (mu, phi, sigma^2) jointly by one independence MH step: sigma^2 from the
+// inverse-gamma marginal of the conjugate regression of x[t] on (1, x[t-1])
+// under the proposal's prior above (rgig1 with psi = 0), then (gamma, phi)
+// given it (the normal fill of 2 values), then one uniform.
+centred_result joint_step(const sv_series& s, const double* x, arma::uword T, double mu,
+                          double phi, double sigma) {
+  double s1 = 0.0, sxx = 0.0, sy = 0.0, sxy = 0.0, syy = 0.0;
+  for (arma::uword t = 1; t <= T; ++t) {
+    s1 += x[t - 1];
+    sxx += x[t - 1] * x[t - 1];
+    sy += x[t];
+    sxy += x[t - 1] * x[t];
+    syy += x[t] * x[t];
+  }
+  const double p11 = static_cast<double>(T) + 1.0 / v_gamma, p12 = s1, p22 = sxx + 1.0 / v_phi;
+  const double l11 = std::sqrt(p11);
+  const double l21 = p12 / l11;
+  const double l22 = std::sqrt(p22 - l21 * l21);
+  const double f1 = sy / l11;
+  const double f2 = (sxy - l21 * f1) / l22;
+  // x'x - b' P^-1 b, b = (sy, sxy): the residual sum of squares
+  const double rss = std::max(syy - (f1 * f1 + f2 * f2), 0.0);
+  const double sigma2_new = rgig1(-0.5 * static_cast<double>(T), rss, 0.0);
+  const double sd = std::sqrt(sigma2_new);
+  double z[2];
+  morvantiquelax::randn_fill(z, 2);
+  const double phi_new = (f2 + sd * z[1]) / l22;
+  const double gamma_new = ((f1 + sd * z[0]) - l21 * phi_new) / l11;
+  const double u = uniform();
+  const double mu_new = gamma_new / (1.0 - phi_new);
+  const double l_new = log_weight_joint(s, mu_new, phi_new, sigma2_new, x[0]);
+  const double l_old = log_weight_joint(s, mu, phi, sigma * sigma, x[0]);
+  if (std::log(u) < l_new - l_old) return {mu_new, phi_new, sd, 1};
+  return {mu, phi, sigma, 0};
+}
+
 centred_result centred_step(const sv_series& s, const double* x, arma::uword T, double mu,
-                            double phi) {
+                            double phi, double sigma) {
   if (s.pmu.kind == prior_kind::fixed) mu = s.pmu.p1;
   if (s.pphi.kind == prior_kind::fixed) phi = s.pphi.p1;
+  if (s.pmu.kind != prior_kind::fixed && s.pphi.kind != prior_kind::fixed &&
+      s.psig.kind != prior_kind::fixed) {
+    return joint_step(s, x, T, mu, phi, sigma);
+  }
   const double sigma2 = draw_sigma2(s, x, T, mu, phi);
   const mu_phi mp = draw_mu_phi(s, x, T, mu, phi, sigma2);
   return {mp.mu, mp.phi, std::sqrt(sigma2), mp.accepted};
@@ -703,7 +763,8 @@ Rcpp::List sample_sv_parameters(const arma::mat& h, const arma::vec& h0, const a
     x[0] = h0[i];
     std::copy(h.colptr(i), h.colptr(i) + T, x.begin() + 1);
     const lv::centred_result c =
-        lv::centred_step(series[i], x.data(), T, lv::param(mu, i), lv::param(phi, i));
+        lv::centred_step(series[i], x.data(), T, lv::param(mu, i), lv::param(phi, i),
+                         lv::param(sigma, i));
     lv::require_finite_draw(c.mu, "mu", i);
     lv::require_finite_draw(c.sigma, "sigma", i);
     mu_out[i] = c.mu;
@@ -762,7 +823,8 @@ Rcpp::List sample_sv(const arma::mat& y, const arma::mat& h, const arma::vec& h0
                       h0_new, ind_out + col, since_poll);
     double* x = work.x;  // (h[0], ..., h[T]) as drawn
     const lv::sv_series& s = series[i];
-    lv::centred_result c = lv::centred_step(s, x, T, lv::param(mu, i), lv::param(phi, i));
+    lv::centred_result c =
+        lv::centred_step(s, x, T, lv::param(mu, i), lv::param(phi, i), lv::param(sigma, i));
     if (interweave) {
       lv::noncentred_step(s, x, T, work.ystar, ind_out + col, tab, c.mu, c.phi, c.sigma);
       std::copy(x + 1, x + T + 1, h_out + col);

@@ -1007,3 +1007,141 @@ test_that("every compiled form of the indicator step gives the indicators of the
                             "exp within 2 units in the last place: yes"), label = name)
   }
 })
+
+# ---- the SV parameters and the full update ------------------------------------------
+
+test_that("the parameter step draws what its R version draws, for every kind of prior", {
+  set.seed(3)
+  T <- 40
+  cases <- list(
+    list(mu = c(0, 100), phi = c(5, 1.5), sigma2 = c(0.5, 0.5)),
+    list(mu = c(-1, 2), phi = c(3, 2), sigma2 = c(2, 0.3), ig = TRUE, h0 = c(0, 4)),
+    list(mu = -1, phi = c(5, 1.5), sigma2 = c(1.5, 2)),
+    list(mu = c(-1, 1), phi = 0.9, sigma2 = 0.04),
+    list(mu = c(-1, 1), phi = 1, sigma2 = c(0.5, 0.5), h0 = c(0, 1)))
+  for (k in seq_along(cases)) {
+    pr <- cases[[k]]
+    for (rep in 1:5) {
+      st <- sv_prior_draw(T, modifyList(pr, list(phi = if (length(pr$phi) == 1L) pr$phi else 0.9)))
+      x <- c(st$h0, st$h)
+      mu0 <- -1 + rep / 10
+      phi0 <- 0.8
+      seed <- 100 * k + rep
+      set.seed(seed)
+      got <- do.call(sample_sv_parameters, c(list(st$h, st$h0, mu0, phi0, 0.3), sv_prior_args(pr)))
+      after <- runif(1)
+      set.seed(seed)
+      want <- r_sv_parameters(x, mu0, phi0, 0.3, pr)
+      expect_equal(got, want, tolerance = 1e-10, label = sprintf("case %d, repetition %d", k, rep))
+      expect_identical(runif(1), after, label = sprintf("stream after case %d", k))
+    }
+  }
+  # N series in one call draw what N calls draw; h and h0 are left alone.
+  h <- matrix(rnorm(3 * T, -1, 0.5), T, 3)
+  h_copy <- h + 0
+  set.seed(9)
+  all <- sample_sv_parameters(h, c(-1, 0, 1), c(-1, 0, 1), 0.9, 0.3, prior_mu = cbind(c(0, 10), c(0, 1), c(1, 1)))
+  set.seed(9)
+  one <- lapply(1:3, function(i) sample_sv_parameters(h[, i], i - 2, i - 2, 0.9, 0.3,
+                                                      prior_mu = list(c(0, 10), c(0, 1), c(1, 1))[[i]]))
+  for (nm in c("mu", "phi", "sigma", "accepted")) {
+    expect_identical(all[[nm]], vapply(one, `[[`, one[[1]][[nm]], nm), label = nm)
+  }
+  expect_identical(h, h_copy)
+})
+
+test_that("the full update is the latent step, the centred step and the non-centred step, draw for draw", {
+  set.seed(4)
+  T <- 60
+  y <- matrix(rnorm(2 * T) * exp(rnorm(2 * T, -1, 0.5) / 2), T, 2)
+  h <- matrix(-1, T, 2)
+  for (iw in c(TRUE, FALSE)) {
+    set.seed(11)
+    got <- sample_sv(y, h, c(0, 0), c(-1, -0.5), 0.9, c(0.3, 0.2), interweave = iw)
+    after <- runif(1)
+    set.seed(11)
+    want <- list(h = h, h0 = numeric(2), mu = numeric(2), phi = numeric(2), sigma = numeric(2),
+                 indicators = matrix(0L, T, 2))
+    for (i in 1:2) {
+      lat <- sample_log_volatility(y[, i], h[, i], c(-1, -0.5)[i], 0.9, c(0.3, 0.2)[i])
+      p <- sample_sv_parameters(lat$h, lat$h0, c(-1, -0.5)[i], 0.9, c(0.3, 0.2)[i])
+      x <- c(lat$h0, lat$h)
+      mu <- p$mu
+      sigma <- p$sigma
+      if (iw) {
+        # (mu, sigma) given htilde: normal prior of mu, N(0, 1 / (2 * 0.5)) of sigma
+        ht <- (x - mu) / sigma
+        o <- log(y[, i]^2) - sv_mix$m[lat$indicators]
+        Z <- cbind(1, ht[-1])
+        W <- 1 / sv_mix$v[lat$indicators]
+        P <- crossprod(Z, W * Z) + diag(c(1 / 100^2, 1))
+        L <- t(chol(P))
+        b <- backsolve(t(L), forwardsolve(L, crossprod(Z, W * o)) + r_randn_fill(2))
+        x <- b[1] + b[2] * ht
+        mu <- b[1]
+        sigma <- abs(b[2])
+      }
+      want$h[, i] <- x[-1]
+      want$h0[i] <- x[1]
+      want$mu[i] <- mu
+      want$phi[i] <- p$phi
+      want$sigma[i] <- sigma
+      want$indicators[, i] <- lat$indicators
+    }
+    expect_equal(got, want, tolerance = 1e-9, label = paste("interweave =", iw))
+    expect_identical(runif(1), after)
+  }
+})
+
+test_that("Geweke's joint-distribution test: successive-conditional and prior simulation agree", {
+  # T = 20; the data from the auxiliary mixture model (for which the update
+  # is exact); z statistics of the first two moments of mu, phi, sigma and
+  # h[T], Bonferroni-corrected over every statistic of every case at the 1%
+  # level.  The parameter step alone alternates with fresh paths from the
+  # prior given the parameters.  The Beta priors of phi keep the fourth
+  # moment of h[T] finite (it is infinite when b <= 2, and the z statistics
+  # of h[T]^2 then meaningless).
+  skip_if_not_installed("posterior")
+  cases <- list(
+    gamma_stationary = list(mu = c(-1, 1), phi = c(5, 3), sigma2 = c(0.5, 2)),
+    inverse_gamma_given_h0 = list(mu = c(0, 0.5), phi = c(3, 3), sigma2 = c(5, 1), ig = TRUE,
+                                  h0 = c(0, 2)),
+    mu_fixed_gamma_shape = list(mu = 0.5, phi = c(5, 3), sigma2 = c(1.5, 3)),
+    phi_fixed = list(mu = c(-1, 1), phi = 0.8, sigma2 = c(0.5, 2)))
+  set.seed(2024)
+  n <- 20000
+  z <- unlist(lapply(cases, function(pr) {
+    c(params = sv_geweke(20, pr, 2 * n, full = FALSE), full = sv_geweke(20, pr, n, full = TRUE))
+  }))
+  limit <- qnorm(1 - 0.01 / (2 * length(z)))
+  expect_lt(max(abs(z)), limit, label = paste("largest |z| (", names(z)[which.max(abs(z))], ")"))
+})
+
+test_that("the DAX posterior of the full update agrees with stochvol's (same priors)", {
+  skip_if_not_installed("stochvol")
+  skip_if_not_installed("posterior")
+  y <- 100 * diff(log(datasets::EuStockMarkets[, "DAX"]))
+  y <- y - mean(y)
+  T <- length(y)
+  n <- 12000
+  burn <- 1000
+  set.seed(7)
+  st <- list(h = rep(0, T), h0 = 0, mu = 0, phi = 0.9, sigma = 0.3)
+  ours <- matrix(0, n, 3 + T)
+  for (it in seq_len(n + burn)) {
+    st <- sample_sv(y, st$h, st$h0, st$mu, st$phi, st$sigma)
+    if (it > burn) ours[it - burn, ] <- c(st$mu, st$phi, st$sigma, exp(st$h / 2))
+  }
+  res <- stochvol::svsample(y, draws = n, burnin = burn, quiet = TRUE)
+  theirs <- cbind(as.matrix(res$para[[1]])[, c("mu", "phi", "sigma")], exp(as.matrix(res$latent[[1]]) / 2))
+  cols <- c(1:3, 3 + seq(1, T, by = 37))
+  for (stat in list(list("mean", mean, posterior::mcse_mean),
+                    list("5% quantile", function(x) quantile(x, 0.05), function(x) posterior::mcse_quantile(x, 0.05)),
+                    list("95% quantile", function(x) quantile(x, 0.95), function(x) posterior::mcse_quantile(x, 0.95)))) {
+    z <- vapply(cols, function(j) {
+      (stat[[2]](ours[, j]) - stat[[2]](theirs[, j])) / sqrt(stat[[3]](ours[, j])^2 + stat[[3]](theirs[, j])^2)
+    }, 0)
+    expect_lt(max(abs(z[1:3])), 4, label = paste(stat[[1]], "of mu, phi, sigma: largest |z|"))
+    expect_lt(max(abs(z)), qnorm(1 - 0.005 / length(z)), label = paste(stat[[1]], ": largest |z|"))
+  }
+})
