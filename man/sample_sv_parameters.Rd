@@ -20,7 +20,7 @@ sample_sv_parameters(h, h0, mu, phi, sigma, prior_mu = c(0, 100),
     one series. Not changed.}
   \item{h0}{the initial states \eqn{h_0}{h[0]}, one per series. Not changed.}
   \item{mu, phi, sigma}{the current parameters, one value per series or one
-    for all (the Metropolis-Hastings step starts from them).}
+    for all (the Metropolis-Hastings steps start from them).}
   \item{prior_mu}{the normal prior of \eqn{\mu}{mu}: \code{c(mean, sd)}, or a
     \eqn{2 \times N}{2 x N} matrix with one column per series; or a fixed
     value (a single number, or a \eqn{1 \times N}{1 x N} matrix).}
@@ -45,7 +45,21 @@ sample_sv_parameters(h, h0, mu, phi, sigma, prior_mu = c(0, 100),
   The model is that of \code{\link{sample_log_volatility}}:
   \eqn{h_t - \mu = \phi (h_{t-1} - \mu) + \sigma \eta_t}{h[t] - mu = phi
   (h[t-1] - mu) + sigma eta[t]}. Given the path, one call makes, for each
-  series,
+  series where \eqn{\mu}{mu}, \eqn{\phi}{phi} and \eqn{\sigma^2}{sigma^2} are
+  all drawn, one independence Metropolis-Hastings step for the three
+  jointly: \eqn{\sigma^2}{sigma^2} is proposed from the inverse-gamma
+  marginal, and then \eqn{(\mu(1 - \phi), \phi)}{(mu (1 - phi), phi)} from the
+  normal conditional, of the conjugate regression of \eqn{h_t}{h[t]} on
+  \eqn{(1, h_{t-1})}{(1, h[t-1])} under a weak auxiliary prior
+  (\eqn{(\mu(1-\phi), \phi) \sim N(0, \sigma^2 \mathrm{diag}(10^8,
+  10^4))}{(mu (1 - phi), phi) ~ N(0, sigma^2 diag(1e8, 1e4))}, density
+  \eqn{1/\sigma^2}{1 / sigma^2}); the exact ratio holds the three priors,
+  the Jacobian \eqn{1/(1 - \phi)}{1 / (1 - phi)} and, under the stationary
+  initial state, its density \eqn{N(h_0; \mu, \sigma^2/(1-\phi^2))}{N(h[0];
+  mu, sigma^2 / (1 - phi^2))}, which makes the conditional non-conjugate; a
+  proposal with \eqn{|\phi| \ge 1}{|phi| >= 1} is rejected. Draws: the
+  uniforms of \code{\link{rgig1}}, 2 standard normal values, one uniform.
+  Where a parameter is fixed, the step is made of these blocks instead:
   \enumerate{
     \item \eqn{\sigma^2}{sigma^2} from its exact conditional given the
       current \eqn{(\mu, \phi)}{(mu, phi)}, a generalised inverse Gaussian
@@ -71,20 +85,22 @@ sample_sv_parameters(h, h0, mu, phi, sigma, prior_mu = c(0, 100),
       \eqn{\phi = 1}{phi = 1}, \eqn{\mu}{mu} does not enter the model and is
       returned as given.
   }
-  Draws from R's random stream, series after series: the uniforms of
-  \code{\link{rgig1}} for \eqn{\sigma^2}{sigma^2} (none when it is fixed);
-  then, as \code{\link{rmvnorm1_precision_sampler}} draws its normals,
-  2 standard normal values and one uniform (\code{runif(1)}) when
-  \eqn{\mu}{mu} and \eqn{\phi}{phi} are free, 1 value and one uniform when
-  \eqn{\mu}{mu} is fixed, 1 value when \eqn{\phi}{phi} is fixed (and not 1),
-  nothing when both are fixed. So a call with \eqn{N}{N} series draws what
+  Draws from R's random stream, series after series: with all three free,
+  as above; otherwise the uniforms of \code{\link{rgig1}} for
+  \eqn{\sigma^2}{sigma^2} (none when it is fixed); then, as
+  \code{\link{rmvnorm1_precision_sampler}} draws its normals, 2 standard
+  normal values and one uniform (\code{runif(1)}) when \eqn{\mu}{mu} and
+  \eqn{\phi}{phi} are free, 1 value and one uniform when \eqn{\mu}{mu} is
+  fixed, 1 value when \eqn{\phi}{phi} is fixed (and not 1), nothing when both
+  are fixed. So a call with \eqn{N}{N} series draws what
   \eqn{N}{N} calls with one series each draw. Long calls can be interrupted.
 }
 \value{
   A list with \code{mu}, \code{phi}, \code{sigma}, the new parameters, one
   per series; and \code{accepted}, whether the Metropolis-Hastings proposal
-  of \eqn{(\mu, \phi)}{(mu, phi)} (or of \eqn{\phi}{phi}) was accepted,
-  \code{NA} where \eqn{\phi}{phi} is fixed.
+  (of \eqn{(\mu, \phi, \sigma^2)}{(mu, phi, sigma^2)}, or of the free ones
+  among \eqn{\mu}{mu} and \eqn{\phi}{phi}) was accepted, \code{NA} where
+  \eqn{\phi}{phi} is fixed.
 }
 \section{Errors}{
   Before anything is drawn, with a message that names the argument:

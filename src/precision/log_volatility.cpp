@@ -262,7 +262,8 @@ Rcpp::List log_volatility_result(const arma::mat& h, const arma::vec& h0,
 
 // ---- the parameters (mu, phi, sigma) ------------------------------------------------
 //
-// Centred step, given the path x[0 .. T] = (h[0], ..., h[T]) of one series:
+// Centred step, given the path x[0 .. T] = (h[0], ..., h[T]) of one series.
+// With mu, phi and sigma^2 all free: joint_step below.  Otherwise:
 //   A. sigma^2 from its exact conditional given (mu, phi, x), a GIG law drawn
 //      by rgig1: with the residuals e[t] = x[t] - mu - phi (x[t-1] - mu) (for
 //      phi = 1: x[t] - x[t-1]) and S = sum e[t]^2, plus (1 - phi^2)

@@ -347,21 +347,22 @@ MORVANTIQUELAX_ROUTINE(univariate, rtnormcpp_sds, arma::vec, (const arma::vec&, 
 
 // The parameters (mu_i, phi_i, sigma_i) of the N series of sample_log_volatility's
 // model given their paths (h0_i, h[, i]) (h T x N, h0 length N; neither is
-// written): per series, sigma^2 from its exact GIG conditional given (mu, phi)
-// by rgig1, then (mu, phi) jointly by one independence Metropolis-Hastings
-// step (regression proposal for (mu (1 - phi), phi); the exact ratio includes
-// the priors and the stationary initial state), or phi alone by MH (mu
-// fixed), or mu from its normal conditional (phi fixed).  Priors: rows of
+// written): per series, (mu, phi, sigma^2) jointly by one independence
+// Metropolis-Hastings step (sigma^2 and then (mu (1 - phi), phi) proposed
+// from the conjugate regression of h[t] on (1, h[t-1]); the exact ratio
+// includes the priors and the stationary initial state).  With a parameter
+// fixed: sigma^2 from its exact GIG conditional given (mu, phi) by rgig1,
+// then (mu, phi) by MH (regression proposal), or phi alone by MH (mu fixed),
+// or mu from its normal conditional (phi fixed).  Priors: rows of
 // prior_mu (normal mean, sd), prior_phi (Beta(a, b) on (phi + 1) / 2) and
 // prior_sigma2 (gamma shape, rate; with sigma2_inverse_gamma, inverse-gamma
 // shape, scale), 2 x 1 for all series or 2 x N; a 1 x 1 or 1 x N matrix
 // fixes the parameter (prior_sigma2 then holds sigma^2).  h0_mean and h0_var
 // as in sample_log_volatility.  A list ("mu", "phi", "sigma" length N;
-// "accepted" ints: 1/0 for the MH step of (mu, phi) or phi, NA where phi is
-// fixed).  Draws, series after series: rgig1's uniforms for sigma^2 (none
-// when fixed), then the normal fill of 2 values and one uniform (mu and phi
-// free), 1 value and one uniform (mu fixed), 1 value (phi fixed, not 1), or
-// nothing.  Everything is checked before any draw with messages beginning
+// "accepted" ints: 1/0 for the MH step, NA where phi is fixed).  Draws,
+// series after series: rgig1's uniforms for sigma^2 (none when fixed), then
+// the normal fill of 2 values and one uniform (mu and phi free), 1 value and
+// one uniform (mu fixed), 1 value (phi fixed, not 1), or nothing.  Everything is checked before any draw with messages beginning
 // with the argument's name in backquotes; throws "`mu` of series i
 // overflowed ..." (likewise sigma) for a draw that is not finite.
 MORVANTIQUELAX_ROUTINE(precision, sample_sv_parameters, Rcpp::List, (const arma::mat&, h),
