@@ -69,6 +69,20 @@ void check_length(const arma::vec& x, const char* name, arma::uword N) {
 
 inline double param(const arma::vec& x, arma::uword i) { return x[x.n_elem == 1 ? 0 : i]; }
 
+// Whether the initial state has a given normal prior (h0_mean and h0_var
+// both given, of length 1 or N) rather than the stationary law.
+bool check_initial_prior(const arma::vec& h0_mean, const arma::vec& h0_var, arma::uword N) {
+  if ((h0_mean.n_elem == 0) != (h0_var.n_elem == 0)) {
+    fail("`h0_mean` and `h0_var` must be given together");
+  }
+  const bool h0_given = h0_mean.n_elem > 0;
+  if (h0_given) {
+    check_length(h0_mean, "h0_mean", N);
+    check_length(h0_var, "h0_var", N);
+  }
+  return h0_given;
+}
+
 // The prior's part of the precision Q and location b of (h[0], ..., h[T]) of
 // one series (see the top of the file); the observations add 1 / v[s_t] and
 // (y*[t] - m[s_t]) / v[s_t] to entries 1 .. T.
@@ -140,14 +154,7 @@ std::vector<series_terms> check_arguments(const arma::mat& y, const arma::mat& h
   check_length(mu, "mu", N);
   check_length(phi, "phi", N);
   check_length(sigma, "sigma", N);
-  if ((h0_mean.n_elem == 0) != (h0_var.n_elem == 0)) {
-    fail("`h0_mean` and `h0_var` must be given together");
-  }
-  const bool h0_given = h0_mean.n_elem > 0;
-  if (h0_given) {
-    check_length(h0_mean, "h0_mean", N);
-    check_length(h0_var, "h0_var", N);
-  }
+  const bool h0_given = check_initial_prior(h0_mean, h0_var, N);
   std::vector<series_terms> terms(N);
   for (arma::uword i = 0; i < N; ++i) {
     const double p = param(phi, i), s = param(sigma, i), m = param(mu, i);
@@ -329,14 +336,7 @@ std::vector<sv_series> check_priors(const arma::mat& prior_mu, const arma::mat& 
   const std::vector<prior> pm = read_priors(prior_mu, "prior_mu", N, false);
   const std::vector<prior> pp = read_priors(prior_phi, "prior_phi", N, false);
   const std::vector<prior> ps = read_priors(prior_sigma2, "prior_sigma2", N, sigma2_inverse_gamma);
-  if ((h0_mean.n_elem == 0) != (h0_var.n_elem == 0)) {
-    fail("`h0_mean` and `h0_var` must be given together");
-  }
-  const bool h0_given = h0_mean.n_elem > 0;
-  if (h0_given) {
-    check_length(h0_mean, "h0_mean", N);
-    check_length(h0_var, "h0_var", N);
-  }
+  const bool h0_given = check_initial_prior(h0_mean, h0_var, N);
   std::vector<sv_series> out(N);
   for (arma::uword i = 0; i < N; ++i) {
     sv_series& s = out[i];
