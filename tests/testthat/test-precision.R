@@ -1145,3 +1145,53 @@ test_that("the DAX posterior of the full update agrees with stochvol's (same pri
     expect_lt(max(abs(z)), qnorm(1 - 0.005 / length(z)), label = paste(stat[[1]], ": largest |z|"))
   }
 })
+
+test_that("the SV parameter step and the full update refuse bad arguments before any draw", {
+  y <- c(0.5, -1, 2)
+  h <- c(0, -0.5, 0.3)
+  ss <- function(...) sample_sv(y, h, 0, 0, 0.9, 0.3, ...)
+  sp <- function(...) sample_sv_parameters(h, 0, 0, 0.9, 0.3, ...)
+  cases <- list(
+    list(quote(ss(prior_mu = c(0, 0))), "`prior_mu` must hold a finite mean and a positive finite standard deviation"),
+    list(quote(sp(prior_mu = c(NA, 1))), "`prior_mu` must not contain NA or NaN"),
+    list(quote(sp(prior_mu = 1:3)), "`prior_mu` must be a pair of numbers (a prior), a single number (a fixed value)"),
+    list(quote(sp(prior_mu = matrix(1, 3, 1))), "`prior_mu` must be a 2 x 1 matrix of priors or a 1 x N matrix of fixed values, not of dimensions 3 x 1"),
+    list(quote(sp(prior_phi = c(0, 1.5))), "`prior_phi` must hold two positive finite Beta parameters"),
+    list(quote(ss(prior_phi = 1.2)), "`prior_phi` must lie in [-1, 1] when it fixes `phi`"),
+    list(quote(sp(prior_phi = 1)), "`h0_mean` and `h0_var` must be given when `prior_phi` fixes `phi` at 1 or -1"),
+    list(quote(sp(prior_sigma2 = c(0.5, -1))), "`prior_sigma2` must hold a positive finite shape and rate (gamma)"),
+    list(quote(sp(prior_sigma2 = list(inverse_gamma = c(2, 0)))), "`prior_sigma2` must hold a positive finite shape and scale (inverse gamma)"),
+    list(quote(sp(prior_sigma2 = list(inverse_gamma = 2))), "`prior_sigma2` must hold a pair of numbers or a 2 x N matrix"),
+    list(quote(sp(prior_sigma2 = list(gamma = c(2, 1)))), "`prior_sigma2` must be numbers or list(inverse_gamma = c(shape, scale))"),
+    list(quote(sp(prior_sigma2 = 0)), "`prior_sigma2` must be positive and finite (between 1e-300 and 1e300) when it fixes sigma^2"),
+    list(quote(sp(prior_mu = "a")), "`prior_mu` must be numeric"),
+    list(quote(sp(h0_mean = 0)), "`h0_mean` and `h0_var` must be given together"),
+    list(quote(sample_sv_parameters(c(0, NA), 0, 0, 0.9, 0.3)), "`h` must contain finite numbers only (row 2, column 1)"),
+    list(quote(sample_sv_parameters(h, c(0, 1), 0, 0.9, 0.3)), "`h0` must have one element per column of `h`, 1, not 2"),
+    list(quote(sample_sv_parameters(h, NA, 0, 0.9, 0.3)), "`h0` must contain finite numbers only"),
+    list(quote(sample_sv_parameters(h, 0, 0, 2, 0.3)), "`phi` must lie in [-1, 1]"),
+    list(quote(sample_sv_parameters(h, 0, NA, 0.9, 0.3)), "`mu` must be finite (it may be NA only where `prior_mu` fixes it or `phi` is 1)"),
+    list(quote(sample_sv_parameters(h, 0, 0, 0.9, -1)), "`sigma` must be positive and finite"),
+    list(quote(sample_sv_parameters(numeric(0), numeric(0), 0, 0.9, 1)), "`h` must have at least one row"),
+    list(quote(sample_sv(y, h, numeric(0), 0, 0.9, 0.3)), "`h0` must have one element per column of `y`, 1, not 0"),
+    list(quote(sample_sv(y, h, 0, 0, 0.9, 0)), "`sigma` must be positive and finite"),
+    list(quote(sample_sv(c(0, 1, 2), h, 0, 0, 0.9, 0.3)), "`y` must not be 0 when `offset` is 0"),
+    list(quote(ss(interweave = NA)), "`interweave` must be TRUE or FALSE"),
+    list(quote(ss(interweave = "yes")), "`interweave` must be TRUE or FALSE"))
+  for (case in cases) {
+    set.seed(1)
+    before <- stream_state()
+    expect_error(eval(case[[1]]), case[[2]], fixed = TRUE, label = deparse(case[[1]]))
+    expect_identical(stream_state(), before, label = deparse(case[[1]]))
+  }
+  # fixed values: phi at 1 (random walk) with an initial prior, mu and sigma^2 fixed
+  set.seed(2)
+  out <- sample_sv(y, h, 0, 0, 0.9, 0.3, prior_mu = 0, prior_phi = 1, prior_sigma2 = 0.04,
+                   h0_mean = 0, h0_var = 1)
+  expect_identical(c(out$mu, out$phi, out$sigma), c(0, 1, 0.2))
+  # names of the series are kept
+  hm <- matrix(0, 3, 2, dimnames = list(NULL, c("a", "b")))
+  out <- sample_sv(cbind(y, y), hm, c(0, 0), 0, 0.9, 0.3)
+  expect_identical(colnames(out$h), c("a", "b"))
+  expect_identical(names(out$sigma), c("a", "b"))
+})
