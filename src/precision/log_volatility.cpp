@@ -384,6 +384,25 @@ std::vector<sv_series> check_priors(const arma::mat& prior_mu, const arma::mat& 
   return out;
 }
 
+// One draw of N(P^-1 c, P^-1) for the 2 x 2 precision P = [p11 p12; p12 p22]:
+// P = L L', L = [l11 0; l21 l22], x = L'^-1 (L^-1 c + z), z the normal fill
+// of 2 values.
+struct bivariate {
+  double x1, x2;
+};
+
+bivariate draw_bivariate(double p11, double p12, double p22, double c1, double c2) {
+  const double l11 = std::sqrt(p11);
+  const double l21 = p12 / l11;
+  const double l22 = std::sqrt(p22 - l21 * l21);
+  double z[2];
+  morvantiquelax::randn_fill(z, 2);
+  const double f1 = c1 / l11;
+  const double f2 = (c2 - l21 * f1) / l22;
+  const double x2 = (f2 + z[1]) / l22;
+  return {((f1 + z[0]) - l21 * x2) / l11, x2};
+}
+
 double log_normal_density(double x, double mean, double var) {
   const double d = x - mean;
   return -0.5 * std::log(var) - 0.5 * d * d / var;
@@ -487,17 +506,8 @@ mu_phi draw_mu_phi(const sv_series& s, const double* x, arma::uword T, double mu
     sxy += x[t - 1] * x[t];
   }
   const double p11 = static_cast<double>(T) * s2i, p12 = s1 * s2i, p22 = sxx * s2i + 1.0;
-  const double b1 = sy * s2i, b2 = sxy * s2i;
-  // P = L L', L = [l11 0; l21 l22]; draw = P^-1 b + L'^-1 z.
-  const double l11 = std::sqrt(p11);
-  const double l21 = p12 / l11;
-  const double l22 = std::sqrt(p22 - l21 * l21);
-  double z[2];
-  morvantiquelax::randn_fill(z, 2);
-  const double f1 = b1 / l11;
-  const double f2 = (b2 - l21 * f1) / l22;
-  const double phi_new = (f2 + z[1]) / l22;
-  const double gamma_new = ((f1 + z[0]) - l21 * phi_new) / l11;
+  const bivariate d = draw_bivariate(p11, p12, p22, sy * s2i, sxy * s2i);
+  const double gamma_new = d.x1, phi_new = d.x2;
   const double u = uniform();
   const double mu_new = gamma_new / (1.0 - phi_new);
   const double l_new = log_weight_mu_phi(s, mu_new, phi_new, sigma2, x[0], true);
@@ -577,15 +587,9 @@ void noncentred_step(const sv_series& s, double* x, arma::uword T, const double*
   if (s.psig.kind == prior_kind::proper) a22 += 2.0 * s.psig.p2;
   double mu_new = mu_c, sig_new = sig_c;
   if (mu_free && sig_free) {
-    const double l11 = std::sqrt(a11);
-    const double l21 = a12 / l11;
-    const double l22 = std::sqrt(a22 - l21 * l21);
-    double z[2];
-    morvantiquelax::randn_fill(z, 2);
-    const double f1 = c1 / l11;
-    const double f2 = (c2 - l21 * f1) / l22;
-    sig_new = (f2 + z[1]) / l22;
-    mu_new = ((f1 + z[0]) - l21 * sig_new) / l11;
+    const bivariate d = draw_bivariate(a11, a12, a22, c1, c2);
+    mu_new = d.x1;
+    sig_new = d.x2;
   } else if (mu_free) {
     // sigma fixed: o[t] - sigma htilde[t] is an observation of mu.
     double z;
