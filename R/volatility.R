@@ -72,3 +72,129 @@ sample_log_volatility <- function(y, h, mu, phi, sigma, h0_mean = NULL, h0_var =
   }
   out
 }
+
+# A prior argument of sample_sv_parameters and sample_sv as the native
+# routine takes it: a pair of numbers (a length-2 vector) or a 2 x N matrix,
+# one column per series; a single number or a 1 x N matrix fixes the
+# parameter; for `prior_sigma2` also list(inverse_gamma = pair or 2 x N
+# matrix).  Returns list(values = matrix, inverse_gamma = logical).
+.sv_prior <- function(x, name, N) {
+  ig <- FALSE
+  if (is.list(x) && !is.object(x)) {
+    if (name == "prior_sigma2" && length(x) == 1L && identical(names(x), "inverse_gamma")) {
+      ig <- TRUE
+      x <- x[[1L]]
+    } else {
+      .arg_error(name, if (name == "prior_sigma2") {
+        "be numbers or list(inverse_gamma = c(shape, scale))"
+      } else {
+        "be numbers"
+      })
+    }
+  }
+  .check_numbers(x, name)
+  d <- dim(x)
+  if (is.null(d)) {
+    if (length(x) == 2L) {
+      x <- matrix(as.double(x), 2L, 1L)
+    } else if (length(x) == 1L && !ig) {
+      x <- matrix(as.double(x), 1L, 1L)
+    } else {
+      .arg_error(name, if (ig) {
+        "hold a pair of numbers or a 2 x N matrix (one column per series)"
+      } else {
+        "be a pair of numbers (a prior), a single number (a fixed value), or a 2 x N or 1 x N matrix (one column per series)"
+      })
+    }
+  } else if (length(d) != 2L || !(d[1L] %in% (if (ig) 2L else 1:2)) || !(d[2L] %in% c(1L, N))) {
+    .arg_error(name, sprintf("be a 2 x %d matrix of priors%s, not of dimensions %s", N,
+                             if (ig) "" else " or a 1 x N matrix of fixed values",
+                             paste(d, collapse = " x ")))
+  } else {
+    storage.mode(x) <- "double"
+  }
+  list(values = x, inverse_gamma = ig)
+}
+
+.sv_logical <- function(x, name) {
+  if (!is.logical(x) || length(x) != 1L || is.na(x)) .arg_error(name, "be TRUE or FALSE")
+  x
+}
+
+.sv_shapes <- function(out, h, h0) {
+  h_dim <- dim(h)
+  if (is.null(h_dim)) {
+    dim(out$h) <- NULL
+    dim(out$indicators) <- NULL
+    if (!is.null(names(h))) names(out$h) <- names(out$indicators) <- names(h)
+  } else if (!is.null(dimnames(h))) {
+    dimnames(out$h) <- dimnames(out$indicators) <- dimnames(h)
+  }
+  nm <- if (is.null(h_dim)) NULL else colnames(h)
+  if (is.null(nm)) nm <- names(h0)
+  if (!is.null(nm)) {
+    for (k in intersect(c("h0", "mu", "phi", "sigma", "accepted"), names(out))) names(out[[k]]) <- nm
+  }
+  out
+}
+
+sample_sv_parameters <- function(h, h0, mu, phi, sigma, prior_mu = c(0, 100),
+                                 prior_phi = c(5, 1.5), prior_sigma2 = c(0.5, 0.5),
+                                 h0_mean = NULL, h0_var = NULL) {
+  h_mat <- .as_series(h, "h")
+  .check_numbers(h0, "h0", na = TRUE)
+  .check_numbers(mu, "mu", na = TRUE)
+  .check_numbers(phi, "phi", na = TRUE)
+  .check_numbers(sigma, "sigma", na = TRUE)
+  N <- ncol(h_mat)
+  pm <- .sv_prior(prior_mu, "prior_mu", N)
+  pp <- .sv_prior(prior_phi, "prior_phi", N)
+  ps <- .sv_prior(prior_sigma2, "prior_sigma2", N)
+  out <- .Call(`_Morvantiquelax_sample_sv_parameters`, h_mat, as.double(h0), mu, phi, sigma,
+               pm$values, pp$values, ps$values, ps$inverse_gamma,
+               .optional_numbers(h0_mean, "h0_mean"), .optional_numbers(h0_var, "h0_var"))
+  out$accepted <- as.logical(out$accepted)
+  .sv_shapes(out, h, h0)
+}
+
+# Whether x is a plain double pair (a prior given as a vector).
+.is_pair <- function(x) is.double(x) && length(x) == 2L && is.null(attributes(x))
+
+sample_sv <- function(y, h, h0, mu, phi, sigma, prior_mu = c(0, 100), prior_phi = c(5, 1.5),
+                      prior_sigma2 = c(0.5, 0.5), h0_mean = NULL, h0_var = NULL, offset = 0,
+                      interweave = TRUE) {
+  # The common case in one test (a sampler calls this once per iteration):
+  # plain double vectors or matrices without names, priors as pairs.
+  if (is.double(y) && is.double(h) && is.null(attributes(y)) && is.null(attributes(h)) &&
+      is.double(h0) && is.null(attributes(h0)) && is.double(mu) && is.double(phi) &&
+      is.double(sigma) && is.double(offset) && length(offset) == 1L && is.null(h0_mean) &&
+      is.null(h0_var) && .is_pair(prior_mu) && .is_pair(prior_phi) && .is_pair(prior_sigma2) &&
+      is.logical(interweave) && length(interweave) == 1L && !is.na(interweave)) {
+    T <- length(h)
+    dim(y) <- c(length(y), 1L)
+    dim(h) <- c(T, 1L)
+    dim(prior_mu) <- dim(prior_phi) <- dim(prior_sigma2) <- c(2L, 1L)
+    out <- .Call(`_Morvantiquelax_sample_sv`, y, h, h0, mu, phi, sigma, prior_mu, prior_phi,
+                 prior_sigma2, FALSE, numeric(0), numeric(0), offset, interweave)
+    dim(out$h) <- NULL
+    dim(out$indicators) <- NULL
+    return(out)
+  }
+  y_mat <- .as_series(y, "y")
+  h_mat <- .as_series(h, "h")
+  .check_numbers(h0, "h0", na = TRUE)
+  .check_numbers(mu, "mu", na = TRUE)
+  .check_numbers(phi, "phi", na = TRUE)
+  .check_numbers(sigma, "sigma", na = TRUE)
+  .check_numbers(offset, "offset", len = 1L, na = TRUE)
+  N <- ncol(y_mat)
+  pm <- .sv_prior(prior_mu, "prior_mu", N)
+  pp <- .sv_prior(prior_phi, "prior_phi", N)
+  ps <- .sv_prior(prior_sigma2, "prior_sigma2", N)
+  .sv_logical(interweave, "interweave")
+  out <- .Call(`_Morvantiquelax_sample_sv`, y_mat, h_mat, as.double(h0), mu, phi, sigma,
+               pm$values, pp$values, ps$values, ps$inverse_gamma,
+               .optional_numbers(h0_mean, "h0_mean"), .optional_numbers(h0_var, "h0_var"),
+               offset, interweave)
+  .sv_shapes(out, h, h0)
+}

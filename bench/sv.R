@@ -1,7 +1,24 @@
-# Time per update of the log-volatilities of a stochastic-volatility model with
-# all parameters (mu, phi, sigma) held constant, against the CRAN package
-# stochvol doing the same latent update.
+# Stochastic volatility against the CRAN package stochvol, side by side in one
+# run.
 #
+# Part "full" (the comparison that matters to a user): one full update of an
+# SV model -- the latent states, then (mu, phi, sigma) with interweaving --
+# on the daily DAX log returns (EuStockMarkets, T = 1,859, demeaned), one
+# series, the default priors on both sides (mu ~ N(0, 100^2), (phi + 1) / 2 ~
+# Beta(5, 1.5), sigma^2 ~ Gamma(1/2, rate 1/2)):
+#   ours (R)   : sample_sv(y, h, h0, mu, phi, sigma) in an R loop
+#   ours (C++) : Morvantiquelax::sample_sv() through the installed header, in
+#                a C++ loop under one Morvantiquelax::RNGScope
+#   stochvol   : svsample(y, draws = D, burnin = 0, keeptime = "last"),
+#                time / D (its default sampler: ASIS, both parametrisations)
+# and the effective sample size per CPU second (posterior::ess_basic) of mu,
+# phi, sigma and the median over t of that of h[t], from chains of D draws
+# after a burn-in.  N = 20 series of T = 500 in one call of ours against
+# twenty svsample runs.  Goals: time per update <= 0.5 x stochvol's; ESS/s
+# >= 2 x stochvol's for each; N = 20: <= 0.5 x.
+#
+# Part "latent": the latent update alone, with (mu, phi, sigma) held
+# constant, against stochvol doing the same latent update:
 #   ours (R)   : sample_log_volatility(y, h, mu, phi, sigma), called in an R loop
 #   ours (C++) : Morvantiquelax::sample_log_volatility() through the installed
 #                header, in a C++ loop under one Morvantiquelax::RNGScope
@@ -21,6 +38,8 @@
 #
 # Run from the repository root after the tests have built ./lib:
 #   Rscript bench/sv.R
+# BENCH_SV_PART selects "full", "latent" or "both" (default);
+# BENCH_SV_FULL_DRAWS the draws per chain of part "full" (default 20000).
 # BENCH_SV_DRAWS sets the number of updates per timing (default 10000 for
 # T = 1,000; a tenth of it for T = 10,000 and for the N = 20 case);
 # BENCH_SV_ROUNDS the number of interleaved rounds (default 3).  Times are CPU
@@ -38,7 +57,10 @@ options(width = 160)
 draws <- as.integer(Sys.getenv("BENCH_SV_DRAWS", "10000"))
 rounds <- as.integer(Sys.getenv("BENCH_SV_ROUNDS", "3"))
 
+source("bench/cpu.R")
+cat(cpu_description(), "\n")
 cat("uptime:", system("uptime", intern = TRUE), "\n")
+part <- Sys.getenv("BENCH_SV_PART", "both")
 cat("stochvol", format(packageVersion("stochvol")), "; Morvantiquelax",
     format(packageVersion("Morvantiquelax")), "\n\n")
 
@@ -64,6 +86,44 @@ Rcpp::NumericMatrix header_loop(const arma::mat& y, Rcpp::NumericMatrix h_start,
     h = Rcpp::NumericMatrix(out["h"]);
   }
   return h;
+}
+
+// `draws` full updates of y (T x N), each one call of sample_sv through the
+// header, from the same start as the R loop; returns (mu, phi, sigma) of
+// every draw (series after series) and, with keep_h, h of series 1.
+// [[Rcpp::export(rng = false)]]
+Rcpp::List header_full(const arma::mat& y, int draws, int keep_h) {
+  Morvantiquelax::RNGScope scope;
+  const arma::uword T = y.n_rows, N = y.n_cols;
+  const arma::vec none;
+  arma::mat h(T, N, arma::fill::zeros);
+  arma::vec h0(N, arma::fill::zeros), mu(N, arma::fill::zeros), phi(N), sigma(N);
+  phi.fill(0.9);
+  sigma.fill(0.3);
+  arma::mat prior_mu(2, 1), prior_phi(2, 1), prior_sigma2(2, 1);
+  prior_mu(0, 0) = 0.0;
+  prior_mu(1, 0) = 100.0;
+  prior_phi(0, 0) = 5.0;
+  prior_phi(1, 0) = 1.5;
+  prior_sigma2.fill(0.5);
+  arma::mat para(draws, 3 * N);
+  arma::mat hs(keep_h ? draws : 0, keep_h ? T : 0);
+  for (int it = 0; it < draws; ++it) {
+    Rcpp::List out = Morvantiquelax::sample_sv(y, h, h0, mu, phi, sigma, prior_mu, prior_phi,
+                                               prior_sigma2, false, none, none, 0.0, true);
+    h = Rcpp::as<arma::mat>(out["h"]);
+    h0 = Rcpp::as<arma::vec>(out["h0"]);
+    mu = Rcpp::as<arma::vec>(out["mu"]);
+    phi = Rcpp::as<arma::vec>(out["phi"]);
+    sigma = Rcpp::as<arma::vec>(out["sigma"]);
+    for (arma::uword i = 0; i < N; ++i) {
+      para(it, 3 * i) = mu[i];
+      para(it, 3 * i + 1) = phi[i];
+      para(it, 3 * i + 2) = sigma[i];
+    }
+    if (keep_h) hs.row(it) = h.col(0).t();
+  }
+  return Rcpp::List::create(Rcpp::Named("para") = para, Rcpp::Named("h") = hs);
 }
 ')
 
@@ -159,8 +219,100 @@ report <- function(label, res, goal = 0.5) {
   cat("\n")
 }
 
-report("One series, T = 1,000", one_series(1000, draws))
-report("One series, T = 10,000", one_series(10000, max(10L, draws %/% 10L)))
-report("N = 20 series of T = 500: one call of ours against 20 stochvol updates",
+# ---- part "full": the full update ---------------------------------------------------
+
+full_part <- function() {
+  y <- diff(log(EuStockMarkets[, "DAX"]))
+  y <- as.numeric(y - mean(y))
+  T <- length(y)
+  D <- as.integer(Sys.getenv("BENCH_SV_FULL_DRAWS", "20000"))
+  burn <- 1000L
+  ess_t <- seq(1, T, by = 10)  # h[t] at every tenth t, for the median ESS
+  ours_r <- function(D) {
+    st <- list(h = rep(0, T), h0 = 0, mu = 0, phi = 0.9, sigma = 0.3)
+    para <- matrix(0, D, 3)
+    hs <- matrix(0, D, length(ess_t))
+    for (it in seq_len(D)) {
+      st <- sample_sv(y, st$h, st$h0, st$mu, st$phi, st$sigma)
+      para[it, ] <- c(st$mu, st$phi, st$sigma)
+      hs[it, ] <- st$h[ess_t]
+    }
+    list(para = para, h = hs)
+  }
+  ess <- function(para, h) {
+    c(mu = posterior::ess_basic(para[, 1]), phi = posterior::ess_basic(para[, 2]),
+      sigma = posterior::ess_basic(para[, 3]), h_median = median(apply(h, 2, posterior::ess_basic)))
+  }
+  keep <- burn + seq_len(D)
+  res <- list(sv = numeric(), r = numeric(), cpp = numeric())
+  ess_s <- list(sv = NULL, r = NULL, cpp = NULL)
+  for (r in seq_len(rounds)) {
+    set.seed(r)
+    # stochvol's time per draw with keeptime = "last" (the goals); its ESS from
+    # a run of the same length that keeps the paths
+    t_last <- cpu(svsample(y, draws = D, burnin = burn, keeptime = "last", quiet = TRUE)) / (D + burn)
+    res$sv <- c(res$sv, t_last)
+    fit <- svsample(y, draws = D, burnin = burn, quiet = TRUE)
+    e <- ess(as.matrix(fit$para[[1]])[, c("mu", "phi", "sigma")], as.matrix(fit$latent[[1]])[, ess_t])
+    ess_s$sv <- rbind(ess_s$sv, e / (t_last * D))
+    set.seed(r)
+    t_r <- cpu(o <- ours_r(D + burn)) / (D + burn)
+    res$r <- c(res$r, t_r)
+    ess_s$r <- rbind(ess_s$r, ess(o$para[keep, ], o$h[keep, ]) / (t_r * D))
+    set.seed(r)
+    t_c <- cpu(o <- header_full(matrix(y), D + burn, 1L)) / (D + burn)
+    res$cpp <- c(res$cpp, t_c)
+    ess_s$cpp <- rbind(ess_s$cpp, ess(o$para[keep, ], o$h[keep, ess_t]) / (t_c * D))
+  }
+  cat(sprintf("Full update, DAX demeaned, T = %d, one series, default priors; %d draws after %d, %d rounds\n",
+              T, D, burn, rounds))
+  cat(sprintf("  microseconds per update (range): stochvol, keeptime = \"last\": %s; ours, R: %s; ours, C++: %s\n",
+              range_us(res$sv), range_us(res$r), range_us(res$cpp)))
+  for (way in c("r", "cpp")) {
+    ratio <- median(res[[way]]) / median(res$sv)
+    cat(sprintf("  ratio ours %-3s / stochvol (medians) = %.2f (goal <= 0.5): %s\n", way, ratio,
+                if (ratio <= 0.5) "met" else "NOT met"))
+  }
+  cat("  effective sample size per CPU second (range over rounds; ratio of medians):\n")
+  for (k in c("mu", "phi", "sigma", "h_median")) {
+    f <- function(m) sprintf("%.0f-%.0f", min(m[, k]), max(m[, k]))
+    ratio_r <- median(ess_s$r[, k]) / median(ess_s$sv[, k])
+    ratio_c <- median(ess_s$cpp[, k]) / median(ess_s$sv[, k])
+    cat(sprintf("    %-8s stochvol %s; ours R %s (x%.1f); ours C++ %s (x%.1f) (goal >= 2): %s\n", k,
+                f(ess_s$sv), f(ess_s$r), ratio_r, f(ess_s$cpp), ratio_c,
+                if (min(ratio_r, ratio_c) >= 2) "met" else "NOT met"))
+  }
+  # N = 20 series of T = 500 in one call, against twenty svsample runs
+  set.seed(99)
+  yN <- simulate(500, 20, -9, 0.95, 0.2)
+  DN <- max(10L, D %/% 10L)
+  resN <- list(sv = numeric(), r = numeric(), cpp = numeric())
+  for (r in seq_len(rounds)) {
+    resN$sv <- c(resN$sv, sum(vapply(1:20, function(i) {
+      cpu(svsample(yN[, i], draws = DN, burnin = 0, keeptime = "last", quiet = TRUE))
+    }, 0)) / DN)
+    resN$r <- c(resN$r, cpu({
+      st <- list(h = matrix(0, 500, 20), h0 = rep(0, 20), mu = rep(0, 20), phi = rep(0.9, 20),
+                 sigma = rep(0.3, 20))
+      for (it in seq_len(DN)) st <- sample_sv(yN, st$h, st$h0, st$mu, st$phi, st$sigma)
+    }) / DN)
+    resN$cpp <- c(resN$cpp, cpu(header_full(yN, DN, 0L)) / DN)
+  }
+  cat(sprintf("N = 20 series of T = 500, microseconds per update (range): 20 x stochvol %s; ours, R: %s; ours, C++: %s\n",
+              range_us(resN$sv), range_us(resN$r), range_us(resN$cpp)))
+  for (way in c("r", "cpp")) {
+    ratio <- median(resN[[way]]) / median(resN$sv)
+    cat(sprintf("  ratio ours %-3s / stochvol (medians) = %.2f (goal <= 0.5): %s\n", way, ratio,
+                if (ratio <= 0.5) "met" else "NOT met"))
+  }
+  cat("\n")
+}
+
+if (part %in% c("full", "both")) full_part()
+if (part %in% c("latent", "both")) {
+  report("One series, T = 1,000", one_series(1000, draws))
+  report("One series, T = 10,000", one_series(10000, max(10L, draws %/% 10L)))
+  report("N = 20 series of T = 500: one call of ours against 20 stochvol updates",
        many_series(500, 20, max(10L, draws %/% 10L)))
+}
 cat("uptime:", system("uptime", intern = TRUE), "\n")

@@ -43,7 +43,11 @@ is backed by compiled code.
     \code{\link{sample_log_volatility}}: one Gibbs update of the
     log-volatilities of many series at once (the errors of a VAR with
     stochastic volatility), by the auxiliary mixture sampler and the linear-time
-    tridiagonal draw.
+    tridiagonal draw;
+    \code{\link{sample_sv}}: one full update of the states and parameters
+    \eqn{(\mu, \phi, \sigma)}{(mu, phi, sigma)}, with interweaving;
+    \code{\link{sample_sv_parameters}}: the parameters alone, given the
+    paths.
   \item \strong{Structural matrices.}
     \code{\link{rgennorm}}: a row-by-row Gibbs sampler of restricted
     structural matrices;

@@ -97,6 +97,22 @@ pinned_cases <- function() {
          args = list(matrix(c(0.3, 0, 0.8, 2, -0.1), 5), matrix(c(0, -1, 0.5, 1, 0), 5), NA, 1, 0.2,
                      -0.5, 4, 1e-6),
          seed = 23, linalg = FALSE),
+    # the parameters of two series: both free (stationary h0) and mu fixed
+    # with an inverse-gamma prior and a given h0 prior
+    list(name = "sample_sv_parameters",
+         args = list(matrix(c(-1, -0.8, -1.3, -0.9, -1.1, 0.2, 0.5, 0.1, 0.4, 0.3), 5), c(-1.2, 0.3),
+                     c(-1, 0.3), c(0.9, 0.5), 0.3, cbind(c(0, 10), c(0, 1)), matrix(c(5, 1.5)),
+                     matrix(c(0.5, 0.5)), FALSE, numeric(0), numeric(0)),
+         seed = 28, linalg = FALSE),
+    list(name = "sample_sv_parameters",
+         args = list(matrix(c(-1, -0.8, -1.3, -0.9, -1.1), 5), 0, -1, 0.9, 0.3, matrix(-1, 1, 1),
+                     matrix(c(5, 1.5)), matrix(c(2.5, 0.1)), TRUE, 0, 4),
+         seed = 29, linalg = FALSE),
+    list(name = "sample_sv",
+         args = list(matrix(c(0.3, -1.2, 0.8, 2, -0.1, 0.05), 3), matrix(c(0, -1, 0.5, 1, 0, -2), 3),
+                     c(0, 0), c(0, 0.5), c(0.9, -0.2), 0.4, matrix(c(0, 100)), matrix(c(5, 1.5)),
+                     matrix(c(0.5, 0.5)), FALSE, numeric(0), numeric(0), 0, TRUE),
+         seed = 30, linalg = FALSE),
     # gamma limits 32 at a time, GIGrvg in one call, the own sampler at small
     # omega, the log-scale sampler at the mode, and recycled parameters
     list(name = "rgig_n", args = list(40L, 0.3, 0, 2), seed = 22, linalg = FALSE),

@@ -173,3 +173,163 @@ int main() {
   std::printf("exp within 2 units in the last place: %s\\n", worst <= 4.5e-16 ? "yes" : "no");
 }', defines)
 }
+
+# ---- Geweke's joint-distribution test of the parameter step and the full update ----
+
+# One draw of (mu, phi, sigma, h0, h[1..T]) from the prior: `pr` holds the
+# priors as sample_sv takes them (mu: normal mean, sd; phi: Beta on (phi + 1)
+# / 2; sigma2: gamma shape, rate, or with pr$ig inverse-gamma shape, scale; a
+# single number fixes the parameter), and h0 = NULL for the stationary
+# initial state, else c(mean, var).
+sv_prior_draw <- function(T, pr) {
+  mu <- if (length(pr$mu) == 1L) pr$mu else rnorm(1, pr$mu[1], pr$mu[2])
+  phi <- if (length(pr$phi) == 1L) pr$phi else 2 * rbeta(1, pr$phi[1], pr$phi[2]) - 1
+  s2 <- if (length(pr$sigma2) == 1L) {
+    pr$sigma2
+  } else if (isTRUE(pr$ig)) {
+    1 / rgamma(1, pr$sigma2[1], rate = pr$sigma2[2])
+  } else {
+    rgamma(1, pr$sigma2[1], rate = pr$sigma2[2])
+  }
+  sigma <- sqrt(s2)
+  x <- numeric(T + 1)
+  x[1] <- if (is.null(pr$h0)) rnorm(1, mu, sigma / sqrt(1 - phi^2)) else rnorm(1, pr$h0[1], sqrt(pr$h0[2]))
+  eta <- rnorm(T, 0, sigma)
+  for (t in 1:T) x[t + 1] <- mu + phi * (x[t] - mu) + eta[t]
+  list(mu = mu, phi = phi, sigma = sigma, h0 = x[1], h = x[-1])
+}
+
+# y with log(y^2) drawn from the auxiliary mixture model given h.
+sv_mixture_data <- function(h) {
+  s <- sample.int(10L, length(h), replace = TRUE, prob = sv_mix$p)
+  exp((h + rnorm(length(h), sv_mix$m[s], sqrt(sv_mix$v[s]))) / 2)
+}
+
+sv_prior_args <- function(pr) {
+  list(prior_mu = pr$mu, prior_phi = pr$phi,
+       prior_sigma2 = if (isTRUE(pr$ig)) list(inverse_gamma = pr$sigma2) else pr$sigma2,
+       h0_mean = pr$h0[1], h0_var = pr$h0[2])
+}
+
+# The statistics compared: first and second moments of mu, phi, sigma, h[T].
+sv_stats <- function(st) {
+  v <- c(mu = st$mu, phi = st$phi, sigma = st$sigma, hT = st$h[length(st$h)])
+  c(v, setNames(v^2, paste0(names(v), "^2")))
+}
+
+# z statistics of successive-conditional simulation (n steps of the
+# posterior kernel `step` alternated with fresh data, or fresh paths for the
+# parameter step) against n direct draws from the prior; the chain's standard
+# errors from its effective sample size (the posterior package).  Statistics that are constant (fixed
+# parameters) are dropped.
+sv_geweke <- function(T, pr, n, full = TRUE, interweave = TRUE) {
+  direct <- t(vapply(seq_len(n), function(k) sv_stats(sv_prior_draw(T, pr)), numeric(8)))
+  st <- sv_prior_draw(T, pr)
+  y <- sv_mixture_data(st$h)
+  pa <- sv_prior_args(pr)
+  chain <- matrix(0, n, 8)
+  for (k in seq_len(n)) {
+    if (full) {
+      st <- do.call(sample_sv, c(list(y, st$h, st$h0, st$mu, st$phi, st$sigma), pa,
+                                 list(interweave = interweave)))
+      y <- sv_mixture_data(st$h)
+    } else {
+      p <- do.call(sample_sv_parameters, c(list(st$h, st$h0, st$mu, st$phi, st$sigma), pa))
+      # the path given the new parameters, from its prior
+      x <- numeric(T + 1)
+      x[1] <- if (is.null(pr$h0)) rnorm(1, p$mu, p$sigma / sqrt(1 - p$phi^2)) else rnorm(1, pr$h0[1], sqrt(pr$h0[2]))
+      eta <- rnorm(T, 0, p$sigma)
+      for (t in 1:T) x[t + 1] <- p$mu + p$phi * (x[t] - p$mu) + eta[t]
+      st <- list(mu = p$mu, phi = p$phi, sigma = p$sigma, h0 = x[1], h = x[-1])
+    }
+    chain[k, ] <- sv_stats(st)
+  }
+  keep <- apply(direct, 2, sd) > 0
+  # the chain's standard errors from its effective sample size
+  se_chain <- apply(chain, 2, function(v) if (sd(v) > 0) posterior::mcse_mean(v) else 0)
+  se_direct <- apply(direct, 2, sd) / sqrt(n)
+  z <- (colMeans(chain) - colMeans(direct)) / sqrt(se_chain^2 + se_direct^2)
+  setNames(z, names(sv_stats(st)))[keep]
+}
+
+# The parameter step in R for one series, from its description: sigma^2 by
+# the library's rgig1 (its own tests check its law), then (mu (1 - phi), phi)
+# from the regression proposal, or phi alone (mu fixed), or mu alone (phi
+# fixed), with the MH ratio written from the model's densities (dnorm, dbeta).
+r_sv_parameters <- function(x, mu, phi, sigma, pr) {
+  T <- length(x) - 1
+  stat <- is.null(pr$h0)
+  if (length(pr$mu) == 1L) mu <- pr$mu
+  if (length(pr$phi) == 1L) phi <- pr$phi
+  if (length(pr$mu) == 2L && length(pr$phi) == 2L && length(pr$sigma2) == 2L) {
+    # (mu, phi, sigma^2) jointly: the conjugate regression of x[t] on (1,
+    # x[t-1]) under (gamma, phi) | s2 ~ N(0, s2 diag(1e8, 1e4)), p(s2) ~ 1/s2
+    Z <- cbind(1, x[-(T + 1)])
+    P <- crossprod(Z) + diag(c(1e-8, 1e-4))
+    b <- crossprod(Z, x[-1])
+    rss <- max(sum(x[-1]^2) - sum(b * solve(P, b)), 0)
+    s2_new <- rgig1(-T / 2, rss, 0)
+    L <- t(chol(P))
+    beta <- backsolve(t(L), forwardsolve(L, b) + sqrt(s2_new) * r_randn_fill(2))
+    lw <- function(m, p, s2) {
+      if (abs(p) >= 1) return(-Inf)
+      g <- m * (1 - p)
+      prior_s2 <- if (isTRUE(pr$ig)) {
+        dgamma(1 / s2, pr$sigma2[1], rate = pr$sigma2[2], log = TRUE) - 2 * log(s2)
+      } else {
+        dgamma(s2, pr$sigma2[1], rate = pr$sigma2[2], log = TRUE)
+      }
+      dnorm(m, pr$mu[1], pr$mu[2], log = TRUE) - log(1 - p) +
+        dbeta((p + 1) / 2, pr$phi[1], pr$phi[2], log = TRUE) + prior_s2 +
+        (if (stat) dnorm(x[1], m, sqrt(s2 / (1 - p^2)), log = TRUE) else 0) -
+        (dnorm(g, 0, sqrt(s2 * 1e8), log = TRUE) + dnorm(p, 0, sqrt(s2 * 1e4), log = TRUE) - log(s2))
+    }
+    mu_new <- beta[1] / (1 - beta[2])
+    acc <- log(runif(1)) < lw(mu_new, beta[2], s2_new) - lw(mu, phi, sigma^2)
+    if (acc) return(list(mu = mu_new, phi = beta[2], sigma = sqrt(s2_new), accepted = TRUE))
+    return(list(mu = mu, phi = phi, sigma = sigma, accepted = FALSE))
+  }
+  e <- x[-1] - mu - phi * (x[-(T + 1)] - mu)
+  S <- sum(e^2) + if (stat) (1 - phi^2) * (x[1] - mu)^2 else 0
+  n <- T + stat
+  s2 <- if (length(pr$sigma2) == 1L) pr$sigma2 else if (isTRUE(pr$ig)) {
+    rgig1(-pr$sigma2[1] - n / 2, S + 2 * pr$sigma2[2], 0)
+  } else {
+    rgig1(pr$sigma2[1] - n / 2, S, 2 * pr$sigma2[2])
+  }
+  # log target / proposal
+  lw <- function(m, p, with_mu) {
+    if (abs(p) >= 1) return(-Inf)
+    dbeta((p + 1) / 2, pr$phi[1], pr$phi[2], log = TRUE) - dnorm(p, log = TRUE) +
+      (if (with_mu) dnorm(m, pr$mu[1], pr$mu[2], log = TRUE) - log(1 - p) else 0) +
+      (if (stat) dnorm(x[1], m, sqrt(s2 / (1 - p^2)), log = TRUE) else 0)
+  }
+  acc <- NA
+  if (length(pr$phi) == 1L) {
+    if (length(pr$mu) == 2L && phi != 1) {
+      prec <- 1 / pr$mu[2]^2 + T * (1 - phi)^2 / s2 + stat * (1 - phi^2) / s2
+      loc <- pr$mu[1] / pr$mu[2]^2 + (1 - phi) * sum(x[-1] - phi * x[-(T + 1)]) / s2 +
+        stat * (1 - phi^2) * x[1] / s2
+      mu <- loc / prec + r_randn_fill(1) / sqrt(prec)
+    }
+  } else if (length(pr$mu) == 1L) {
+    a <- x[-(T + 1)] - mu
+    prec <- sum(a^2) / s2 + 1
+    prop <- sum(a * (x[-1] - mu)) / s2 / prec + r_randn_fill(1) / sqrt(prec)
+    acc <- log(runif(1)) < lw(mu, prop, FALSE) - lw(mu, phi, FALSE)
+    if (acc) phi <- prop
+  } else {
+    Z <- cbind(1, x[-(T + 1)])
+    P <- crossprod(Z) / s2 + diag(c(0, 1))
+    L <- t(chol(P))
+    z <- r_randn_fill(2)
+    beta <- backsolve(t(L), forwardsolve(L, crossprod(Z, x[-1]) / s2) + z)
+    mu_new <- beta[1] / (1 - beta[2])
+    acc <- log(runif(1)) < lw(mu_new, beta[2], TRUE) - lw(mu, phi, TRUE)
+    if (acc) {
+      mu <- mu_new
+      phi <- beta[2]
+    }
+  }
+  list(mu = mu, phi = phi, sigma = sqrt(s2), accepted = acc)
+}

@@ -1379,3 +1379,191 @@ test_that("arguments in a shape that would be misread are refused, naming them",
     expect_identical(stream_state(), before, label = deparse(case[[1]]))
   }
 })
+
+# ---- the SV parameters and the full update ------------------------------------------
+
+test_that("the parameter step draws what its R version draws, for every kind of prior", {
+  set.seed(3)
+  T <- 40
+  cases <- list(
+    list(mu = c(0, 100), phi = c(5, 1.5), sigma2 = c(0.5, 0.5)),
+    list(mu = c(-1, 2), phi = c(3, 2), sigma2 = c(2, 0.3), ig = TRUE, h0 = c(0, 4)),
+    list(mu = -1, phi = c(5, 1.5), sigma2 = c(1.5, 2)),
+    list(mu = c(-1, 1), phi = 0.9, sigma2 = 0.04),
+    list(mu = c(-1, 1), phi = 1, sigma2 = c(0.5, 0.5), h0 = c(0, 1)))
+  for (k in seq_along(cases)) {
+    pr <- cases[[k]]
+    for (rep in 1:5) {
+      st <- sv_prior_draw(T, modifyList(pr, list(phi = if (length(pr$phi) == 1L) pr$phi else 0.9)))
+      x <- c(st$h0, st$h)
+      mu0 <- -1 + rep / 10
+      phi0 <- 0.8
+      seed <- 100 * k + rep
+      set.seed(seed)
+      got <- do.call(sample_sv_parameters, c(list(st$h, st$h0, mu0, phi0, 0.3), sv_prior_args(pr)))
+      after <- runif(1)
+      set.seed(seed)
+      want <- r_sv_parameters(x, mu0, phi0, 0.3, pr)
+      expect_equal(got, want, tolerance = 1e-10, label = sprintf("case %d, repetition %d", k, rep))
+      expect_identical(runif(1), after, label = sprintf("stream after case %d", k))
+    }
+  }
+  # N series in one call draw what N calls draw; h and h0 are left alone.
+  h <- matrix(rnorm(3 * T, -1, 0.5), T, 3)
+  h_copy <- h + 0
+  set.seed(9)
+  all <- sample_sv_parameters(h, c(-1, 0, 1), c(-1, 0, 1), 0.9, 0.3, prior_mu = cbind(c(0, 10), c(0, 1), c(1, 1)))
+  set.seed(9)
+  one <- lapply(1:3, function(i) sample_sv_parameters(h[, i], i - 2, i - 2, 0.9, 0.3,
+                                                      prior_mu = list(c(0, 10), c(0, 1), c(1, 1))[[i]]))
+  for (nm in c("mu", "phi", "sigma", "accepted")) {
+    expect_identical(all[[nm]], vapply(one, `[[`, one[[1]][[nm]], nm), label = nm)
+  }
+  expect_identical(h, h_copy)
+})
+
+test_that("the full update is the latent step, the centred step and the non-centred step, draw for draw", {
+  set.seed(4)
+  T <- 60
+  y <- matrix(rnorm(2 * T) * exp(rnorm(2 * T, -1, 0.5) / 2), T, 2)
+  h <- matrix(-1, T, 2)
+  for (iw in c(TRUE, FALSE)) {
+    set.seed(11)
+    got <- sample_sv(y, h, c(0, 0), c(-1, -0.5), 0.9, c(0.3, 0.2), interweave = iw)
+    after <- runif(1)
+    set.seed(11)
+    want <- list(h = h, h0 = numeric(2), mu = numeric(2), phi = numeric(2), sigma = numeric(2),
+                 indicators = matrix(0L, T, 2))
+    for (i in 1:2) {
+      lat <- sample_log_volatility(y[, i], h[, i], c(-1, -0.5)[i], 0.9, c(0.3, 0.2)[i])
+      p <- sample_sv_parameters(lat$h, lat$h0, c(-1, -0.5)[i], 0.9, c(0.3, 0.2)[i])
+      x <- c(lat$h0, lat$h)
+      mu <- p$mu
+      sigma <- p$sigma
+      if (iw) {
+        # (mu, sigma) given htilde: normal prior of mu, N(0, 1 / (2 * 0.5)) of sigma
+        ht <- (x - mu) / sigma
+        o <- log(y[, i]^2) - sv_mix$m[lat$indicators]
+        Z <- cbind(1, ht[-1])
+        W <- 1 / sv_mix$v[lat$indicators]
+        P <- crossprod(Z, W * Z) + diag(c(1 / 100^2, 1))
+        L <- t(chol(P))
+        b <- backsolve(t(L), forwardsolve(L, crossprod(Z, W * o)) + r_randn_fill(2))
+        x <- b[1] + b[2] * ht
+        mu <- b[1]
+        sigma <- abs(b[2])
+      }
+      want$h[, i] <- x[-1]
+      want$h0[i] <- x[1]
+      want$mu[i] <- mu
+      want$phi[i] <- p$phi
+      want$sigma[i] <- sigma
+      want$indicators[, i] <- lat$indicators
+    }
+    expect_equal(got, want, tolerance = 1e-9, label = paste("interweave =", iw))
+    expect_identical(runif(1), after)
+  }
+})
+
+test_that("Geweke's joint-distribution test: successive-conditional and prior simulation agree", {
+  # T = 20; the data from the auxiliary mixture model (for which the update
+  # is exact); z statistics of the first two moments of mu, phi, sigma and
+  # h[T], Bonferroni-corrected over every statistic of every case at the 1%
+  # level.  The parameter step alone alternates with fresh paths from the
+  # prior given the parameters.  The Beta priors of phi keep the fourth
+  # moment of h[T] finite (it is infinite when b <= 2, and the z statistics
+  # of h[T]^2 then meaningless).
+  skip_if_not_installed("posterior")
+  cases <- list(
+    gamma_stationary = list(mu = c(-1, 1), phi = c(5, 3), sigma2 = c(0.5, 2)),
+    inverse_gamma_given_h0 = list(mu = c(0, 0.5), phi = c(3, 3), sigma2 = c(5, 1), ig = TRUE,
+                                  h0 = c(0, 2)),
+    mu_fixed_gamma_shape = list(mu = 0.5, phi = c(5, 3), sigma2 = c(1.5, 3)),
+    phi_fixed = list(mu = c(-1, 1), phi = 0.8, sigma2 = c(0.5, 2)))
+  set.seed(2024)
+  n <- 20000
+  z <- unlist(lapply(cases, function(pr) {
+    c(params = sv_geweke(20, pr, 2 * n, full = FALSE), full = sv_geweke(20, pr, n, full = TRUE))
+  }))
+  limit <- qnorm(1 - 0.01 / (2 * length(z)))
+  expect_lt(max(abs(z)), limit, label = paste("largest |z| (", names(z)[which.max(abs(z))], ")"))
+})
+
+test_that("the DAX posterior of the full update agrees with stochvol's (same priors)", {
+  skip_if_not_installed("stochvol")
+  skip_if_not_installed("posterior")
+  y <- 100 * diff(log(datasets::EuStockMarkets[, "DAX"]))
+  y <- y - mean(y)
+  T <- length(y)
+  n <- 12000
+  burn <- 1000
+  set.seed(7)
+  st <- list(h = rep(0, T), h0 = 0, mu = 0, phi = 0.9, sigma = 0.3)
+  ours <- matrix(0, n, 3 + T)
+  for (it in seq_len(n + burn)) {
+    st <- sample_sv(y, st$h, st$h0, st$mu, st$phi, st$sigma)
+    if (it > burn) ours[it - burn, ] <- c(st$mu, st$phi, st$sigma, exp(st$h / 2))
+  }
+  res <- stochvol::svsample(y, draws = n, burnin = burn, quiet = TRUE)
+  theirs <- cbind(as.matrix(res$para[[1]])[, c("mu", "phi", "sigma")], exp(as.matrix(res$latent[[1]]) / 2))
+  cols <- c(1:3, 3 + seq(1, T, by = 37))
+  for (stat in list(list("mean", mean, posterior::mcse_mean),
+                    list("5% quantile", function(x) quantile(x, 0.05), function(x) posterior::mcse_quantile(x, 0.05)),
+                    list("95% quantile", function(x) quantile(x, 0.95), function(x) posterior::mcse_quantile(x, 0.95)))) {
+    z <- vapply(cols, function(j) {
+      (stat[[2]](ours[, j]) - stat[[2]](theirs[, j])) / sqrt(stat[[3]](ours[, j])^2 + stat[[3]](theirs[, j])^2)
+    }, 0)
+    expect_lt(max(abs(z[1:3])), 4, label = paste(stat[[1]], "of mu, phi, sigma: largest |z|"))
+    expect_lt(max(abs(z)), qnorm(1 - 0.005 / length(z)), label = paste(stat[[1]], ": largest |z|"))
+  }
+})
+
+test_that("the SV parameter step and the full update refuse bad arguments before any draw", {
+  y <- c(0.5, -1, 2)
+  h <- c(0, -0.5, 0.3)
+  ss <- function(...) sample_sv(y, h, 0, 0, 0.9, 0.3, ...)
+  sp <- function(...) sample_sv_parameters(h, 0, 0, 0.9, 0.3, ...)
+  cases <- list(
+    list(quote(ss(prior_mu = c(0, 0))), "`prior_mu` must hold a finite mean and a positive finite standard deviation"),
+    list(quote(sp(prior_mu = c(NA, 1))), "`prior_mu` must not contain NA or NaN"),
+    list(quote(sp(prior_mu = 1:3)), "`prior_mu` must be a pair of numbers (a prior), a single number (a fixed value)"),
+    list(quote(sp(prior_mu = matrix(1, 3, 1))), "`prior_mu` must be a 2 x 1 matrix of priors or a 1 x N matrix of fixed values, not of dimensions 3 x 1"),
+    list(quote(sp(prior_phi = c(0, 1.5))), "`prior_phi` must hold two positive finite Beta parameters"),
+    list(quote(ss(prior_phi = 1.2)), "`prior_phi` must lie in [-1, 1] when it fixes `phi`"),
+    list(quote(sp(prior_phi = 1)), "`h0_mean` and `h0_var` must be given when `prior_phi` fixes `phi` at 1 or -1"),
+    list(quote(sp(prior_sigma2 = c(0.5, -1))), "`prior_sigma2` must hold a positive finite shape and rate (gamma)"),
+    list(quote(sp(prior_sigma2 = list(inverse_gamma = c(2, 0)))), "`prior_sigma2` must hold a positive finite shape and scale (inverse gamma)"),
+    list(quote(sp(prior_sigma2 = list(inverse_gamma = 2))), "`prior_sigma2` must hold a pair of numbers or a 2 x N matrix"),
+    list(quote(sp(prior_sigma2 = list(gamma = c(2, 1)))), "`prior_sigma2` must be numbers or list(inverse_gamma = c(shape, scale))"),
+    list(quote(sp(prior_sigma2 = 0)), "`prior_sigma2` must be positive and finite (between 1e-300 and 1e300) when it fixes sigma^2"),
+    list(quote(sp(prior_mu = "a")), "`prior_mu` must be numeric"),
+    list(quote(sp(h0_mean = 0)), "`h0_mean` and `h0_var` must be given together"),
+    list(quote(sample_sv_parameters(c(0, NA), 0, 0, 0.9, 0.3)), "`h` must contain finite numbers only (row 2, column 1)"),
+    list(quote(sample_sv_parameters(h, c(0, 1), 0, 0.9, 0.3)), "`h0` must have one element per column of `h`, 1, not 2"),
+    list(quote(sample_sv_parameters(h, NA, 0, 0.9, 0.3)), "`h0` must contain finite numbers only"),
+    list(quote(sample_sv_parameters(h, 0, 0, 2, 0.3)), "`phi` must lie in [-1, 1]"),
+    list(quote(sample_sv_parameters(h, 0, NA, 0.9, 0.3)), "`mu` must be finite (it may be NA only where `prior_mu` fixes it or `phi` is 1)"),
+    list(quote(sample_sv_parameters(h, 0, 0, 0.9, -1)), "`sigma` must be positive and finite"),
+    list(quote(sample_sv_parameters(numeric(0), numeric(0), 0, 0.9, 1)), "`h` must have at least one row"),
+    list(quote(sample_sv(y, h, numeric(0), 0, 0.9, 0.3)), "`h0` must have one element per column of `y`, 1, not 0"),
+    list(quote(sample_sv(y, h, 0, 0, 0.9, 0)), "`sigma` must be positive and finite"),
+    list(quote(sample_sv(c(0, 1, 2), h, 0, 0, 0.9, 0.3)), "`y` must not be 0 when `offset` is 0"),
+    list(quote(ss(interweave = NA)), "`interweave` must be TRUE or FALSE"),
+    list(quote(ss(interweave = "yes")), "`interweave` must be TRUE or FALSE"))
+  for (case in cases) {
+    set.seed(1)
+    before <- stream_state()
+    expect_error(eval(case[[1]]), case[[2]], fixed = TRUE, label = deparse(case[[1]]))
+    expect_identical(stream_state(), before, label = deparse(case[[1]]))
+  }
+  # fixed values: phi at 1 (random walk) with an initial prior, mu and sigma^2 fixed
+  set.seed(2)
+  out <- sample_sv(y, h, 0, 0, 0.9, 0.3, prior_mu = 0, prior_phi = 1, prior_sigma2 = 0.04,
+                   h0_mean = 0, h0_var = 1)
+  expect_identical(c(out$mu, out$phi, out$sigma), c(0, 1, 0.2))
+  # names of the series are kept
+  hm <- matrix(0, 3, 2, dimnames = list(NULL, c("a", "b")))
+  out <- sample_sv(cbind(y, y), hm, c(0, 0), 0, 0.9, 0.3)
+  expect_identical(colnames(out$h), c("a", "b"))
+  expect_identical(names(out$sigma), c("a", "b"))
+})

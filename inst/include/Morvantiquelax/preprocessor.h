@@ -3,7 +3,7 @@
 // parameter list or an argument list.
 //
 // A row's parameters are written as (type, name) pairs; a routine has at most
-// nine of them.
+// sixteen of them.
 #ifndef MORVANTIQUELAX_PREPROCESSOR_H
 #define MORVANTIQUELAX_PREPROCESSOR_H
 
@@ -12,9 +12,12 @@
 #define MORVANTIQUELAX_PP_STR(...) MORVANTIQUELAX_PP_STR_(__VA_ARGS__)
 #define MORVANTIQUELAX_PP_STR_(...) #__VA_ARGS__
 
-// Number of arguments, 1 to 9.
-#define MORVANTIQUELAX_PP_COUNT(...) MORVANTIQUELAX_PP_COUNT_(__VA_ARGS__, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
-#define MORVANTIQUELAX_PP_COUNT_(a1, a2, a3, a4, a5, a6, a7, a8, a9, n, ...) n
+// Number of arguments, 1 to 16.
+#define MORVANTIQUELAX_PP_COUNT(...) \
+  MORVANTIQUELAX_PP_COUNT_(__VA_ARGS__, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
+#define MORVANTIQUELAX_PP_COUNT_(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, \
+                                 a15, a16, n, ...)                                            \
+  n
 
 // MORVANTIQUELAX_PP_MAP(m, sep, x1, ..., xk) gives m(x1) sep() m(x2) ... sep() m(xk).
 #define MORVANTIQUELAX_PP_MAP(m, sep, ...) \
@@ -28,6 +31,13 @@
 #define MORVANTIQUELAX_PP_MAP_7(m, s, x, ...) m(x) s() MORVANTIQUELAX_PP_MAP_6(m, s, __VA_ARGS__)
 #define MORVANTIQUELAX_PP_MAP_8(m, s, x, ...) m(x) s() MORVANTIQUELAX_PP_MAP_7(m, s, __VA_ARGS__)
 #define MORVANTIQUELAX_PP_MAP_9(m, s, x, ...) m(x) s() MORVANTIQUELAX_PP_MAP_8(m, s, __VA_ARGS__)
+#define MORVANTIQUELAX_PP_MAP_10(m, s, x, ...) m(x) s() MORVANTIQUELAX_PP_MAP_9(m, s, __VA_ARGS__)
+#define MORVANTIQUELAX_PP_MAP_11(m, s, x, ...) m(x) s() MORVANTIQUELAX_PP_MAP_10(m, s, __VA_ARGS__)
+#define MORVANTIQUELAX_PP_MAP_12(m, s, x, ...) m(x) s() MORVANTIQUELAX_PP_MAP_11(m, s, __VA_ARGS__)
+#define MORVANTIQUELAX_PP_MAP_13(m, s, x, ...) m(x) s() MORVANTIQUELAX_PP_MAP_12(m, s, __VA_ARGS__)
+#define MORVANTIQUELAX_PP_MAP_14(m, s, x, ...) m(x) s() MORVANTIQUELAX_PP_MAP_13(m, s, __VA_ARGS__)
+#define MORVANTIQUELAX_PP_MAP_15(m, s, x, ...) m(x) s() MORVANTIQUELAX_PP_MAP_14(m, s, __VA_ARGS__)
+#define MORVANTIQUELAX_PP_MAP_16(m, s, x, ...) m(x) s() MORVANTIQUELAX_PP_MAP_15(m, s, __VA_ARGS__)
 
 #define MORVANTIQUELAX_PP_COMMA() ,
 #define MORVANTIQUELAX_PP_STRING_COMMA() ","

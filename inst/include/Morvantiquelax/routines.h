@@ -394,3 +394,53 @@ MORVANTIQUELAX_ROUTINE(precision, rmvnorm_block_precision_n, arma::mat,
 MORVANTIQUELAX_ROUTINE(precision, sample_tvp_states, arma::cube, (const arma::mat&, y),
                        (const arma::cube&, X), (const arma::cube&, Sigma), (const arma::mat&, Q),
                        (const arma::vec&, m0), (const arma::mat&, V0), (const arma::uword, n))
+
+// ---- stochastic volatility (continued) ---------------------------------------------------
+
+// The parameters (mu_i, phi_i, sigma_i) of the N series of sample_log_volatility's
+// model given their paths (h0_i, h[, i]) (h T x N, h0 length N; neither is
+// written): per series, (mu, phi, sigma^2) jointly by one independence
+// Metropolis-Hastings step (sigma^2 and then (mu (1 - phi), phi) proposed
+// from the conjugate regression of h[t] on (1, h[t-1]); the exact ratio
+// includes the priors and the stationary initial state).  With a parameter
+// fixed: sigma^2 from its exact GIG conditional given (mu, phi) by rgig1,
+// then (mu, phi) by MH (regression proposal), or phi alone by MH (mu fixed),
+// or mu from its normal conditional (phi fixed).  Priors: rows of
+// prior_mu (normal mean, sd), prior_phi (Beta(a, b) on (phi + 1) / 2) and
+// prior_sigma2 (gamma shape, rate; with sigma2_inverse_gamma, inverse-gamma
+// shape, scale), 2 x 1 for all series or 2 x N; a 1 x 1 or 1 x N matrix
+// fixes the parameter (prior_sigma2 then holds sigma^2).  h0_mean and h0_var
+// as in sample_log_volatility.  A list ("mu", "phi", "sigma" length N;
+// "accepted" ints: 1/0 for the MH step, NA where phi is fixed).  Draws,
+// series after series: rgig1's uniforms for sigma^2 (none when fixed), then
+// the normal fill of 2 values and one uniform (mu and phi free), 1 value and
+// one uniform (mu fixed), 1 value (phi fixed, not 1), or nothing.  Everything is checked before any draw with messages beginning
+// with the argument's name in backquotes; throws "`mu` of series i
+// overflowed ..." (likewise sigma) for a draw that is not finite.
+MORVANTIQUELAX_ROUTINE(precision, sample_sv_parameters, Rcpp::List, (const arma::mat&, h),
+                       (const arma::vec&, h0), (const arma::vec&, mu), (const arma::vec&, phi),
+                       (const arma::vec&, sigma), (const arma::mat&, prior_mu),
+                       (const arma::mat&, prior_phi), (const arma::mat&, prior_sigma2),
+                       (const bool, sigma2_inverse_gamma), (const arma::vec&, h0_mean),
+                       (const arma::vec&, h0_var))
+
+// One full update of N stochastic-volatility series, series after series:
+// sample_log_volatility's latent step at the current (mu, phi, sigma) (its
+// draws), then sample_sv_parameters's centred step given the new path (its
+// draws), then, with interweave, the non-centred step given the same
+// indicators (ancillarity-sufficiency interweaving): (mu, sigma) from the
+// regression of log(y^2 + offset) - m[s] on (1, (h - mu) / sigma), the normal
+// fill of 2 values (1 where mu or sigma is fixed), and one uniform for an MH
+// correction where the prior of sigma is not conjugate there (any but the
+// gamma prior with shape 1/2 under the stationary initial state); h and h0
+// move with (mu, sigma).  Skipped where phi is 1.  h0 is the state's initial
+// value; the latent step redraws it.  A list ("h" T x N, "h0", "mu", "phi",
+// "sigma" length N, "indicators" T x N ints in 1..10).  Checks as
+// sample_log_volatility and sample_sv_parameters, before any draw.
+MORVANTIQUELAX_ROUTINE(precision, sample_sv, Rcpp::List, (const arma::mat&, y),
+                       (const arma::mat&, h), (const arma::vec&, h0), (const arma::vec&, mu),
+                       (const arma::vec&, phi), (const arma::vec&, sigma),
+                       (const arma::mat&, prior_mu), (const arma::mat&, prior_phi),
+                       (const arma::mat&, prior_sigma2), (const bool, sigma2_inverse_gamma),
+                       (const arma::vec&, h0_mean), (const arma::vec&, h0_var),
+                       (const double, offset), (const bool, interweave))
