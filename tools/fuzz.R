@@ -154,6 +154,15 @@ templates <- list(
                                              array(-diag(2), c(2, 2, max(n - 1, 0)))),
   rmvnorm_block_precision_vector = function(n) list(rnorm(n), array(3, c(1, 1, n)),
                                                     array(-1, c(1, 1, max(n - 1, 0)))),
+  sample_regression_coefficients = function(n) list(list(matrix(rnorm(3 * n), 3)), matrix(rnorm(6), 3),
+                                                    matrix(1, 3, 2), list(rep(1, n), diag(n) + 0.3),
+                                                    list(rep(0, n), rnorm(n)), FALSE, sample(0:3, 1),
+                                                    sample(0:1, 1)),
+  rmatnorm = function(n) list(sample(0:3, 1), matrix(rnorm(2 * n), 2), diag(2), diag(n) + 0.3,
+                              sample(c(TRUE, FALSE), 1), sample(c(TRUE, FALSE), 1)),
+  rwishart = function(n) list(sample(0:3, 1), n + 1, diag(n) + 0.3),
+  rinvwishart = function(n) list(sample(0:3, 1), n + 3, diag(n) + 0.3),
+  rmniw = function(n) list(sample(0:3, 1), matrix(rnorm(2 * n), 2), diag(2), diag(n) + 0.3, n + 3),
   RcppExport_registerCCallable = function(n) list()
 )
 
