@@ -137,38 +137,38 @@ arma::cube rmatnorm(const arma::uword n, const arma::mat& mean, const arma::mat&
   return out;
 }
 
-arma::cube rwishart(const arma::uword n, const double df, const arma::mat& scale) {
-  const arma::mat l = checked_factor(scale, "rwishart", "scale");
-  const arma::uword p = l.n_rows;
-  check_df(df, p);
-  check_count_fits(n, static_cast<double>(p) * p);
-  arma::cube out(p, p, n, arma::fill::none);
-  for (arma::uword s = 0; s < n; ++s) {
-    const arma::mat la = arma::trimatl(l) * bartlett(p, df);
-    out.slice(s) = la * la.t();
-    morvantiquelax::check_interrupt();
-  }
-  if (!morvantiquelax::all_finite(out.memptr(), out.n_elem)) {
-    overflow("`scale` must be small enough for a finite draw");
-  }
-  return out;
-}
+namespace {
 
-arma::cube rinvwishart(const arma::uword n, const double df, const arma::mat& scale) {
-  const arma::mat c = checked_factor(scale, "rinvwishart", "scale");
-  const arma::uword p = c.n_rows;
+// n Wishart (inverse = false) or inverse Wishart draws, S S' with S = L A
+// or S = C A'^-1.
+arma::cube wishart_draws(const arma::uword n, const double df, const arma::mat& scale,
+                         const char* routine, const bool inverse) {
+  const arma::mat factor = checked_factor(scale, routine, "scale");
+  const arma::uword p = factor.n_rows;
   check_df(df, p);
   check_count_fits(n, static_cast<double>(p) * p);
   arma::cube out(p, p, n, arma::fill::none);
   for (arma::uword s = 0; s < n; ++s) {
-    const arma::mat root = inverse_wishart_root(c, df);
+    const arma::mat root = inverse ? inverse_wishart_root(factor, df)
+                                   : arma::mat(arma::trimatl(factor) * bartlett(p, df));
     out.slice(s) = root * root.t();
     morvantiquelax::check_interrupt();
   }
   if (!morvantiquelax::all_finite(out.memptr(), out.n_elem)) {
-    overflow("`scale` must be small enough, and `df` not so close to p - 1, for a finite draw");
+    overflow(inverse ? "`scale` must be small enough, and `df` not so close to p - 1, for a finite draw"
+                     : "`scale` must be small enough for a finite draw");
   }
   return out;
+}
+
+}  // namespace
+
+arma::cube rwishart(const arma::uword n, const double df, const arma::mat& scale) {
+  return wishart_draws(n, df, scale, "rwishart", false);
+}
+
+arma::cube rinvwishart(const arma::uword n, const double df, const arma::mat& scale) {
+  return wishart_draws(n, df, scale, "rinvwishart", true);
 }
 
 Rcpp::List rmniw(const arma::uword n, const arma::mat& mean, const arma::mat& row_var,
