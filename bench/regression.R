@@ -20,12 +20,13 @@
 # CPU time per call (user + system), interleaved rounds; medians and ranges.
 # Run from the repository root after the tests have built ./lib:
 #   Rscript bench/regression.R
+# BENCH_SECTIONS=1,4 (any of 1 to 5) runs only those sections.
 Sys.setenv(OMP_NUM_THREADS = "1")  # one thread for every method (CPU time)
 .libPaths(c("lib", .libPaths()))
 source("bench/cpu.R")
 suppressPackageStartupMessages({
   library(Morvantiquelax)
-  library(mniw)
+  loadNamespace("mniw")  # not attached: it has functions of the same names
 })
 cat(cpu_description(), "\n")
 cat(sprintf("%s; BLAS: %s; LAPACK: %s\n", R.version.string, extSoftVersion()[["BLAS"]], La_library()))
@@ -35,19 +36,19 @@ Rcpp::cppFunction(depends = "RcppArmadillo", includes = "#include <RcppArmadillo
 double floor_seconds(const arma::mat& Psi, int reps) {
   // Psi = X P^-1/2 (T x k), scaled beforehand: the T x T product by dsyrk
   // and its Cholesky by dpotrf, nothing else.
-  const arma::blas_int T = Psi.n_rows, k = Psi.n_cols;
+  arma::blas_int T = Psi.n_rows, k = Psi.n_cols;
   arma::mat M(T, T);
   const double one = 1.0, zero = 0.0;
   char uplo = \'L\', trans = \'N\';
   Rcpp::Function proc("proc.time");
-  Rcpp::NumericVector t0 = proc("");
+  Rcpp::NumericVector t0 = proc();
   for (int r = 0; r < reps; ++r) {
     arma::blas::syrk<double>(&uplo, &trans, &T, &k, &one, Psi.memptr(), &T, &zero, M.memptr(), &T);
     M.diag() += 1.0;
     arma::blas_int info = 0;
     arma::lapack::potrf(&uplo, &T, M.memptr(), &T, &info);
   }
-  Rcpp::NumericVector t1 = proc("");
+  Rcpp::NumericVector t1 = proc();
   return ((t1[0] + t1[1]) - (t0[0] + t0[1])) / reps;
 }')
 
@@ -111,7 +112,9 @@ r_cholesky <- function(y, X, p, w) {
   c(backsolve(R, forwardsolve(R, b, upper.tri = TRUE, transpose = TRUE) + rnorm(ncol(X))))
 }
 
+sections <- strsplit(Sys.getenv("BENCH_SECTIONS", "1,2,3,4,5"), ",")[[1]]
 set.seed(1)
+if ("1" %in% sections) {
 cat("1. T = 200, k = 10,000, diagonal prior precision, one draw\n")
 local({
   Tn <- 200; k <- 10000
@@ -126,6 +129,8 @@ local({
   ratio(t1, "sample_regression_coefficients", "R_same_algorithm", 0.5)
 })
 
+}
+if ("2" %in% sections) {
 cat("\n2. T = 1,000, k = 200, Cholesky route, one draw\n")
 local({
   Tn <- 1000; k <- 200
@@ -137,6 +142,8 @@ local({
   ratio(t2, "sample_regression_coefficients", "R_cholesky_route", 0.7)
 })
 
+}
+if ("3" %in% sections) {
 cat("\n3. Recursive structural VAR: N = 20, 4 lags (k = 81 + j - 1), T = 250, one draw\n")
 local({
   N <- 20; Tn <- 250; lags <- 4
@@ -169,6 +176,8 @@ local({
   ratio(t3, "one_dense_draw_1620", "one_call_all_equations", 20, how = ">=")
 })
 
+}
+if ("4" %in% sections) {
 cat("\n4. Conjugate draws, p = 20, k = 81, 100 draws per call\n")
 local({
   p <- 20; k <- 81; n <- 100
@@ -177,11 +186,11 @@ local({
   U <- crossprod(matrix(rnorm(k * k), k)) / k + diag(k)
   df <- p + 5
   t4 <- rounds(list(
-    rinvwishart = function() rinvwishart(n, df, S),
+    rinvwishart = function() Morvantiquelax::rinvwishart(n, df, S),
     mniw_riwish = function() mniw::riwish(n, S, df),
-    rmniw = function() rmniw(n, M, U, S, df),
+    rmniw = function() Morvantiquelax::rmniw(n, M, U, S, df),
     mniw_rMNIW = function() mniw::rMNIW(n, M, U, S, df),
-    rwishart = function() rwishart(n, df, S),
+    rwishart = function() Morvantiquelax::rwishart(n, df, S),
     stats_rWishart = function() stats::rWishart(n, df, S)))
   show(t4)
   ratio(t4, "rinvwishart", "mniw_riwish", 0.5)
@@ -189,6 +198,8 @@ local({
   ratio(t4, "rwishart", "stats_rWishart", 1)
 })
 
+}
+if ("5" %in% sections) {
 cat("\n5. Where \"auto\" switches: Cholesky / Woodbury time, one draw\n")
 local({
   for (Tn in c(50, 200)) {
@@ -204,4 +215,5 @@ local({
     }
   }
 })
+}
 cat("\nload average at end:", readLines("/proc/loadavg", warn = FALSE), "\n")

@@ -51,15 +51,20 @@ rmniw(n, mean, row_var, scale, df)
   \Sigma)}{B | Sigma ~ MN(mean, row_var, Sigma)}, using \eqn{T}{T} as the
   column factor.
 
-  \strong{Draw order}, per draw, from R's random number stream after all
-  checks: \code{rmatnorm} one standard normal fill of \eqn{r c}{r c} values
+  \strong{Draw order}, from R's random number stream after all checks:
+  \code{rmatnorm} one standard normal fill of \eqn{r c}{r c} values per draw
   (\eqn{Z}{Z} column by column); \code{rwishart} and \code{rinvwishart}
-  \eqn{p}{p} chi-square draws (one chi-square fill of one value per diagonal
-  entry of \eqn{A}{A}, in order) then one standard normal fill of the
-  \eqn{p(p-1)/2}{p (p - 1) / 2} entries below the diagonal, column by column;
-  \code{rmniw} the Bartlett factor of \eqn{\Sigma}{Sigma}, then the fill of
-  \eqn{Z}{Z}. The factorisations of the arguments are made once for all
-  draws.
+  first the squared diagonals of all \code{n} Bartlett factors, one
+  chi-square fill of \code{n} values per diagonal entry \eqn{i}{i}
+  (\eqn{\nu - i + 1}{df - i + 1} degrees of freedom, \eqn{i = 1, \dots,
+  p}{i = 1, ..., p}), then per draw one standard normal fill of the
+  \eqn{p(p-1)/2}{p (p - 1) / 2} entries below the diagonal, column by
+  column; \code{rmniw} the same diagonals first, then per draw the fill
+  below the diagonal and the fill of \eqn{Z}{Z}. So \code{n} draws are not
+  the draws of \code{n} calls with \code{n = 1} (a chi-square fill seeds its
+  generator from one uniform, which costs as much as a few hundred normals:
+  one fill per entry and call, not per draw). The factorisations of the
+  arguments are made once for all draws.
 }
 \value{
   For \code{n = 1} a matrix, else an array with the draws along its third

@@ -14,28 +14,41 @@
 // R R' = U and Q Q' = V, Z a matrix of standard normals; from a precision
 // U^-1 = F F' the root is R = F'^-1 (a triangular solve).
 //
-// Per draw, from R's stream: the matrix normal one standard normal fill of
-// r x c values (column-major Z); the Bartlett factor p chi-square draws (one
-// chi-square fill of one value per diagonal entry, in order) then one
-// standard normal fill of the p (p - 1) / 2 entries below the diagonal
-// (column by column); rmniw first the Bartlett factor of Sigma, then the fill
-// of Z.
+// From R's stream, after all checks: the matrix normal one standard normal
+// fill of r x c values (column-major Z) per draw.  The Wishart draws first
+// the squared diagonals of all n Bartlett factors, one chi-square fill of n
+// values per diagonal entry i (df - i degrees of freedom, i = 0, ..., p - 1),
+// then per draw one standard normal fill of the p (p - 1) / 2 entries below
+// the diagonal, column by column; rmniw the same diagonals first, then per
+// draw the fill below the diagonal and the fill of Z.  (One chi-square fill
+// per entry and call, not per draw: a fill seeds its gamma generator from
+// one uniform, which costs as much as a few hundred normals.)  The products
+// are Eigen's kernels.
 #include "routines/precision.h"
 #include "routines/univariate.h"
 #include "all_finite.h"
 #include "gaussian_precision.h"
 #include "sizes.h"
 
+#include <Morvantiquelax/eigen.h>
+
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
 using morvantiquelax::precision_form::dims;
+using EMat = Eigen::MatrixXd;
+using EMap = Eigen::Map<EMat>;
+using ConstEMap = Eigen::Map<const EMat>;
+
+// Draws between two looks for a user interrupt.
+constexpr arma::uword draws_per_poll = 64;
 
 // The lower Cholesky factor of a symmetric positive definite matrix named
 // `name`, checked (square, finite, symmetric, positive definite).
-arma::mat checked_factor(const arma::mat& x, const char* routine, const char* name) {
+EMat checked_factor(const arma::mat& x, const char* routine, const char* name) {
   using morvantiquelax::precision_form::require_finite;
   using morvantiquelax::precision_form::require_symmetric;
   if (x.n_rows == 0 || x.n_rows != x.n_cols) {
@@ -48,11 +61,11 @@ arma::mat checked_factor(const arma::mat& x, const char* routine, const char* na
   morvantiquelax::require_interruptible(routine, "`" + std::string(name) + "` (" +
                                                      dims(x.n_rows, x.n_cols) + ")",
                                         "its Cholesky factorisation", p * p * p / 3.0, 8.0 * p * p);
-  arma::mat factor;
-  if (!arma::chol(factor, x, "lower")) {
+  const Eigen::LLT<EMat, Eigen::Lower> llt(ConstEMap(x.memptr(), x.n_rows, x.n_cols));
+  if (llt.info() != Eigen::Success) {
     Rcpp::stop("`" + std::string(name) + "` must be positive definite");
   }
-  return factor;
+  return llt.matrixL();
 }
 
 void check_count_fits(arma::uword n, double per_draw) {
@@ -67,30 +80,38 @@ void check_df(double df, arma::uword p) {
   }
 }
 
-// The Bartlett factor A (p x p, lower triangular) of W(I, df).
-arma::mat bartlett(arma::uword p, double df) {
-  arma::mat a(p, p, arma::fill::zeros);
-  for (arma::uword i = 0; i < p; ++i) {
-    double chi2;
-    morvantiquelax::chi2_fill(&chi2, 1, df - static_cast<double>(i));
-    a(i, i) = std::sqrt(chi2);
+// The squared diagonals of the Bartlett factors of n draws: entry (i, s),
+// chi^2(df - i), for draw s; one chi-square fill of n values per i.
+EMat bartlett_diagonals(Eigen::Index p, arma::uword n, double df) {
+  EMat chi2(n, p);
+  for (Eigen::Index i = 0; i < p; ++i) {
+    morvantiquelax::chi2_fill(chi2.col(i).data(), n, df - static_cast<double>(i));
   }
+  return chi2.transpose();
+}
+
+// The Bartlett factor A (p x p, lower triangular) of W(I, df), given its
+// squared diagonal.
+EMat bartlett(const double* squared_diagonal, Eigen::Index p) {
+  EMat a = EMat::Zero(p, p);
   if (p > 1) {
-    arma::vec z(p * (p - 1) / 2);
-    morvantiquelax::randn_fill(z.memptr(), z.n_elem);
-    arma::uword e = 0;
-    for (arma::uword j = 0; j < p; ++j) {
-      for (arma::uword i = j + 1; i < p; ++i) a(i, j) = z[e++];
+    std::vector<double> normals(p * (p - 1) / 2);
+    morvantiquelax::randn_fill(normals.data(), normals.size());
+    Eigen::Index e = 0;
+    for (Eigen::Index j = 0; j < p; ++j) {
+      for (Eigen::Index i = j + 1; i < p; ++i) a(i, j) = normals[e++];
     }
   }
+  for (Eigen::Index i = 0; i < p; ++i) a(i, i) = std::sqrt(squared_diagonal[i]);
   return a;
 }
 
-// S with S S' ~ IW(C C', df): S = C A'^-1, i.e. S A' = C.
-arma::mat inverse_wishart_root(const arma::mat& c, double df) {
-  const arma::mat a = bartlett(c.n_rows, df);
-  // S = C A'^-1  <=>  A S' = C'
-  return arma::solve(arma::trimatl(a), c.t(), arma::solve_opts::fast).t();
+// S with S S' ~ W(L L', df) (inverse = false: S = L A) or ~ IW(L L', df)
+// (inverse: S = L A'^-1, from A S' = L').
+EMat wishart_root(const EMat& l, const double* squared_diagonal, bool inverse) {
+  const EMat a = bartlett(squared_diagonal, l.rows());
+  if (!inverse) return l.triangularView<Eigen::Lower>() * a;
+  return a.triangularView<Eigen::Lower>().solve(l.transpose()).transpose();
 }
 
 [[noreturn]] void overflow(const char* names) {
@@ -112,24 +133,28 @@ arma::cube rmatnorm(const arma::uword n, const arma::mat& mean, const arma::mat&
     Rcpp::stop("`" + std::string(col_name) + "` must be " + dims(mean.n_cols, mean.n_cols) +
                " (the columns of `mean`), not " + dims(col.n_rows, col.n_cols));
   }
-  const arma::mat r = checked_factor(row, "rmatnorm", row_name);
-  const arma::mat q = checked_factor(col, "rmatnorm", col_name);
+  const EMat r = checked_factor(row, "rmatnorm", row_name);
+  const EMat q = checked_factor(col, "rmatnorm", col_name);
   check_count_fits(n, static_cast<double>(mean.n_elem));
+  const ConstEMap m(mean.memptr(), mean.n_rows, mean.n_cols);
   arma::cube out(mean.n_rows, mean.n_cols, n, arma::fill::none);
-  arma::mat z(mean.n_rows, mean.n_cols);
+  EMat z(mean.n_rows, mean.n_cols), x(mean.n_rows, mean.n_cols);
   for (arma::uword s = 0; s < n; ++s) {
-    morvantiquelax::randn_fill(z.memptr(), z.n_elem);
+    morvantiquelax::randn_fill(z.data(), z.size());
     // rows: R z (variance) or F'^-1 z (precision)
-    arma::mat x = row_is_precision ? arma::mat(arma::solve(arma::trimatu(r.t()), z, arma::solve_opts::fast))
-                                   : arma::mat(arma::trimatl(r) * z);
-    // columns: x Q' (variance) or x F^-1 (precision): solve F' y' = x'
-    if (col_is_precision) {
-      x = arma::solve(arma::trimatu(q.t()), x.t(), arma::solve_opts::fast).t();
+    if (row_is_precision) {
+      x = r.transpose().triangularView<Eigen::Upper>().solve(z);
     } else {
-      x = x * arma::trimatu(q.t());
+      x.noalias() = r.triangularView<Eigen::Lower>() * z;
     }
-    out.slice(s) = mean + x;
-    morvantiquelax::check_interrupt();
+    // columns: x Q' (variance) or x F^-1 (precision)
+    EMap slice(out.slice_memptr(s), mean.n_rows, mean.n_cols);
+    if (col_is_precision) {
+      slice = m + q.triangularView<Eigen::Lower>().solve<Eigen::OnTheRight>(x);
+    } else {
+      slice = m + x * q.transpose().triangularView<Eigen::Upper>();
+    }
+    if (s % draws_per_poll == draws_per_poll - 1) morvantiquelax::check_interrupt();
   }
   if (!morvantiquelax::all_finite(out.memptr(), out.n_elem)) {
     overflow("`mean` must be small enough for a finite draw");
@@ -143,16 +168,16 @@ namespace {
 // or S = C A'^-1.
 arma::cube wishart_draws(const arma::uword n, const double df, const arma::mat& scale,
                          const char* routine, const bool inverse) {
-  const arma::mat factor = checked_factor(scale, routine, "scale");
-  const arma::uword p = factor.n_rows;
+  const EMat factor = checked_factor(scale, routine, "scale");
+  const Eigen::Index p = factor.rows();
   check_df(df, p);
   check_count_fits(n, static_cast<double>(p) * p);
   arma::cube out(p, p, n, arma::fill::none);
+  const EMat chi2 = bartlett_diagonals(p, n, df);
   for (arma::uword s = 0; s < n; ++s) {
-    const arma::mat root = inverse ? inverse_wishart_root(factor, df)
-                                   : arma::mat(arma::trimatl(factor) * bartlett(p, df));
-    out.slice(s) = root * root.t();
-    morvantiquelax::check_interrupt();
+    const EMat root = wishart_root(factor, chi2.col(s).data(), inverse);
+    EMap(out.slice_memptr(s), p, p).noalias() = root * root.transpose();
+    if (s % draws_per_poll == draws_per_poll - 1) morvantiquelax::check_interrupt();
   }
   if (!morvantiquelax::all_finite(out.memptr(), out.n_elem)) {
     overflow(inverse ? "`scale` must be small enough, and `df` not so close to p - 1, for a finite draw"
@@ -182,20 +207,25 @@ Rcpp::List rmniw(const arma::uword n, const arma::mat& mean, const arma::mat& ro
     Rcpp::stop("`scale` must be " + dims(mean.n_cols, mean.n_cols) +
                " (the columns of `mean`), not " + dims(scale.n_rows, scale.n_cols));
   }
-  const arma::mat r = checked_factor(row_var, "rmniw", "row_var");
-  const arma::mat c = checked_factor(scale, "rmniw", "scale");
-  const arma::uword p = c.n_rows;
+  const EMat r = checked_factor(row_var, "rmniw", "row_var");
+  const EMat c = checked_factor(scale, "rmniw", "scale");
+  const Eigen::Index p = c.rows(), k = r.rows();
   check_df(df, p);
   check_count_fits(n, static_cast<double>(mean.n_elem) + static_cast<double>(p) * p);
-  arma::cube coefficients(mean.n_rows, mean.n_cols, n, arma::fill::none);
+  const ConstEMap m(mean.memptr(), k, p);
+  arma::cube coefficients(k, p, n, arma::fill::none);
   arma::cube covariance(p, p, n, arma::fill::none);
-  arma::mat z(mean.n_rows, mean.n_cols);
+  EMat z(k, p), rz(k, p);
+  const EMat chi2 = bartlett_diagonals(p, n, df);
   for (arma::uword s = 0; s < n; ++s) {
-    const arma::mat root = inverse_wishart_root(c, df);
-    covariance.slice(s) = root * root.t();
-    morvantiquelax::randn_fill(z.memptr(), z.n_elem);
-    coefficients.slice(s) = mean + arma::trimatl(r) * z * root.t();
-    morvantiquelax::check_interrupt();
+    const EMat root = wishart_root(c, chi2.col(s).data(), true);
+    EMap(covariance.slice_memptr(s), p, p).noalias() = root * root.transpose();
+    morvantiquelax::randn_fill(z.data(), z.size());
+    rz.noalias() = r.triangularView<Eigen::Lower>() * z;
+    EMap b(coefficients.slice_memptr(s), k, p);
+    b = m;
+    b.noalias() += rz * root.transpose();
+    if (s % draws_per_poll == draws_per_poll - 1) morvantiquelax::check_interrupt();
   }
   if (!morvantiquelax::all_finite(covariance.memptr(), covariance.n_elem) ||
       !morvantiquelax::all_finite(coefficients.memptr(), coefficients.n_elem)) {

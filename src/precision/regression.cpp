@@ -46,8 +46,11 @@ const char* const routine_name = "sample_regression_coefficients";
 constexpr double panel_work = 3.2e7;
 
 // Woodbury is chosen by "auto" for a diagonal prior precision when k exceeds
-// this multiple of T (measured: see bench/regression.R).
-constexpr double woodbury_ratio = 1.0;
+// this multiple of T.  The flop counts are equal at k = T (T k^2 + k^3 / 3
+// against T^2 k + T^3 / 3); measured (bench/regression.R, T = 50 and 200),
+// the routes take the same time at k = 0.8 T to 0.9 T, since the Cholesky
+// route's k x k factorisation is LAPACK's and Woodbury's T x T one Eigen's.
+constexpr double woodbury_ratio = 0.8;
 
 enum route { cholesky_route = 1, woodbury_route = 2 };
 

@@ -391,10 +391,10 @@ MORVANTIQUELAX_ROUTINE(precision, rmatnorm, arma::cube, (const arma::uword, n),
                        (const bool, row_is_precision), (const bool, col_is_precision))
 
 // n draws (p x p x n) of the Wishart law W(scale, df), E = df scale, by the
-// Bartlett decomposition L A A' L' (scale = L L'): per draw p chi-square
-// draws (one chi-square fill of one value for A[i, i]^2 ~ chi^2(df - i), i =
-// 0, ..., p - 1) then one standard normal fill of the p (p - 1) / 2 entries
-// below the diagonal, column by column.  Throws, before any draw, "`scale`
+// Bartlett decomposition L A A' L' (scale = L L'), A[i, i]^2 ~ chi^2(df -
+// i), i = 0, ..., p - 1: first one chi-square fill of n values per i (entry
+// i of every draw), then per draw one standard normal fill of the p (p - 1)
+// / 2 entries below the diagonal, column by column.  Throws, before any draw, "`scale`
 // must be a square matrix ...", "... finite ...", "... symmetric ...",
 // "`scale` must be positive definite", "`df` must be a finite number greater
 // than p - 1 = ...".
@@ -410,8 +410,9 @@ MORVANTIQUELAX_ROUTINE(precision, rinvwishart, arma::cube, (const arma::uword, n
 
 // n draws of the Normal-inverse-Wishart pair: Sigma ~ IW(scale, df), then B |
 // Sigma ~ MN(mean, row_var, Sigma) (mean k x p): the list ("B" k x p x n,
-// "Sigma" p x p x n).  Per draw, the Bartlett factor of Sigma as in
-// rinvwishart, then one standard normal fill of k p values.  Throws, before
+// "Sigma" p x p x n).  The Bartlett diagonals of all draws as in
+// rinvwishart, then per draw the fill below the diagonal and one standard
+// normal fill of k p values.  Throws, before
 // any draw, rmatnorm's and rinvwishart's messages for its arguments.
 MORVANTIQUELAX_ROUTINE(precision, rmniw, Rcpp::List, (const arma::uword, n),
                        (const arma::mat&, mean), (const arma::mat&, row_var),
