@@ -26,7 +26,7 @@ Sys.setenv(OMP_NUM_THREADS = "1")  # one thread for every method (CPU time)
 source("bench/cpu.R")
 suppressPackageStartupMessages({
   library(Morvantiquelax)
-  loadNamespace("mniw")  # not attached: it has functions of the same names
+  invisible(loadNamespace("mniw"))  # not attached: it has functions of the same names
 })
 cat(cpu_description(), "\n")
 cat(sprintf("%s; BLAS: %s; LAPACK: %s\n", R.version.string, extSoftVersion()[["BLAS"]], La_library()))

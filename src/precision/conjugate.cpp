@@ -106,6 +106,17 @@ EMat bartlett(const double* squared_diagonal, Eigen::Index p) {
   return a;
 }
 
+// out = S S' (p x p), from its lower triangle (half the products).
+void outer_square(const EMat& root, double* out) {
+  const Eigen::Index p = root.rows();
+  EMap w(out, p, p);
+  w.setZero();
+  w.selfadjointView<Eigen::Lower>().rankUpdate(root);
+  for (Eigen::Index j = 1; j < p; ++j) {
+    for (Eigen::Index i = 0; i < j; ++i) w(i, j) = w(j, i);
+  }
+}
+
 // S with S S' ~ W(L L', df) (inverse = false: S = L A) or ~ IW(L L', df)
 // (inverse: S = L A'^-1, from A S' = L').
 EMat wishart_root(const EMat& l, const double* squared_diagonal, bool inverse) {
@@ -176,7 +187,7 @@ arma::cube wishart_draws(const arma::uword n, const double df, const arma::mat& 
   const EMat chi2 = bartlett_diagonals(p, n, df);
   for (arma::uword s = 0; s < n; ++s) {
     const EMat root = wishart_root(factor, chi2.col(s).data(), inverse);
-    EMap(out.slice_memptr(s), p, p).noalias() = root * root.transpose();
+    outer_square(root, out.slice_memptr(s));
     if (s % draws_per_poll == draws_per_poll - 1) morvantiquelax::check_interrupt();
   }
   if (!morvantiquelax::all_finite(out.memptr(), out.n_elem)) {
@@ -219,7 +230,7 @@ Rcpp::List rmniw(const arma::uword n, const arma::mat& mean, const arma::mat& ro
   const EMat chi2 = bartlett_diagonals(p, n, df);
   for (arma::uword s = 0; s < n; ++s) {
     const EMat root = wishart_root(c, chi2.col(s).data(), true);
-    EMap(covariance.slice_memptr(s), p, p).noalias() = root * root.transpose();
+    outer_square(root, covariance.slice_memptr(s));
     morvantiquelax::randn_fill(z.data(), z.size());
     rz.noalias() = r.triangularView<Eigen::Lower>() * z;
     EMap b(coefficients.slice_memptr(s), k, p);
