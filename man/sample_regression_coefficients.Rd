@@ -54,10 +54,14 @@ sample_regression_coefficients(y, X, prior_precision, weights = 1, prior_mean = 
   the draw is \eqn{m + u + D \Phi^\top w}{m + u + D Phi' w}, in
   \eqn{O(T^2 k)}{O(T^2 k)} time and \eqn{O(T k)}{O(T k)} memory; each further
   draw costs \eqn{O(T k)}{O(T k)}. \code{"auto"} takes \code{"woodbury"} when
-  \code{prior_precision} is diagonal and \eqn{k > T}{k > T} (or when the
-  \eqn{k \times k}{k x k} factorisation would exceed the limit below), else
-  \code{"cholesky"}; measured in \file{bench/regression.R}, the two routes
-  take the same time near \eqn{k = T}{k = T}.
+  \code{prior_precision} is diagonal and \eqn{k > 0.8\,T}{k > 0.8 T} (or when
+  the \eqn{k \times k}{k x k} factorisation would exceed the limit below),
+  else \code{"cholesky"}. The operation counts are equal at \eqn{k = T}{k = T};
+  measured (\file{bench/regression.R}, \eqn{T = 50}{T = 50} and
+  \eqn{200}{200}), the routes take the same time at \eqn{k}{k} of 0.8 to 0.9
+  times \eqn{T}{T}: the Cholesky route's \eqn{k \times k}{k x k}
+  factorisation is LAPACK's, the Woodbury route's \eqn{T \times T}{T x T} one
+  Eigen's.
 
   \strong{Draw order.} Equations in order; within an equation, draw after
   draw: by \code{"cholesky"} one standard normal fill of \eqn{k}{k} values

@@ -353,7 +353,7 @@ MORVANTIQUELAX_ROUTINE(univariate, rtnormcpp_sds, arma::vec, (const arma::vec&, 
 // weights (T x N) gives W_j = diag(weights[, j]); prior_precision[j] is the
 // diagonal of P_j (k_j x 1) or P_j itself (k_j x k_j, symmetric);
 // prior_mean[j] is m_j.  method 0 chooses the route (2 for diagonal P_j
-// when k_j > T or when the k_j x k_j factorisation is beyond the limit,
+// when k_j > 0.8 T or when the k_j x k_j factorisation is beyond the limit,
 // else 1): 1 factorises A_j (Eigen's blocked products in panels, then
 // rmvnorm_precision's Cholesky and draws: one standard normal fill of k_j
 // values per draw); 2 is the algorithm of Bhattacharya, Chakraborty and
