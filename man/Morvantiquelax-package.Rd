@@ -39,6 +39,15 @@ is backed by compiled code.
     \code{\link{rmvnorm1_precision_sampler}}: a draw whose precision matrix is
     tridiagonal, in linear time (the state of a local-level or random-walk
     model), with \code{\link{cholesky_tridiagonal}} and its substitutions.
+  \item \strong{Regression coefficients and conjugate draws.}
+    \code{\link{sample_regression_coefficients}}: the coefficient step of one
+    or many weighted Gaussian regressions (a VAR equation by equation, also in
+    recursive structural form), by a Cholesky factorisation or, for a
+    diagonal prior precision and many more coefficients than observations,
+    in time linear in the number of coefficients;
+    \code{\link{rmatnorm}}, \code{\link{rwishart}},
+    \code{\link{rinvwishart}}, \code{\link{rmniw}}: matrix-normal,
+    Wishart, inverse-Wishart and Normal-inverse-Wishart draws.
   \item \strong{Stochastic volatility.}
     \code{\link{sample_log_volatility}}: one Gibbs update of the
     log-volatilities of many series at once (the errors of a VAR with

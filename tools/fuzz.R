@@ -169,6 +169,15 @@ templates <- list(
   sample_tvp_states = function(n) list(matrix(rnorm(2 * n), n, 2), array(rnorm(3 * n), c(n, 3, 1)),
                                        array(1, c(n, 2, 1)), matrix(0.1, 6, 1), numeric(6), diag(6),
                                        sample(0:3, 1)),
+  sample_regression_coefficients = function(n) list(list(matrix(rnorm(3 * n), 3)), matrix(rnorm(6), 3),
+                                                    matrix(1, 3, 2), list(rep(1, n), diag(n) + 0.3),
+                                                    list(rep(0, n), rnorm(n)), FALSE, sample(0:3, 1),
+                                                    sample(0:1, 1)),
+  rmatnorm = function(n) list(sample(0:3, 1), matrix(rnorm(2 * n), 2), diag(2), diag(n) + 0.3,
+                              sample(c(TRUE, FALSE), 1), sample(c(TRUE, FALSE), 1)),
+  rwishart = function(n) list(sample(0:3, 1), n + 1, diag(n) + 0.3),
+  rinvwishart = function(n) list(sample(0:3, 1), n + 3, diag(n) + 0.3),
+  rmniw = function(n) list(sample(0:3, 1), matrix(rnorm(2 * n), 2), diag(2), diag(n) + 0.3, n + 3),
   RcppExport_registerCCallable = function(n) list()
 )
 

@@ -152,7 +152,30 @@ pinned_cases <- function() {
          args = list(matrix(c(0.5, -1, 2, 0.3, 1, 0), 3), array(c(1, 1, 1, 0.2, -0.4, 1.1), c(3, 2, 1)),
                      array(c(1, 0.3, 0.3, 2, 0.5, -0.1, -0.1, 1, 2, 0, 0, 3), c(2, 2, 3)),
                      matrix(c(0.1, 0.2, 0.05, 0.3), 4), c(0, 1, 0, -1), matrix(c(4, 3, 2, 1), 1), 1),
-         seed = 31, linalg = FALSE)
+         seed = 31, linalg = FALSE),
+    # two equations sharing X, a diagonal and a dense prior precision, both
+    # routes; the recursive form
+    list(name = "sample_regression_coefficients",
+         args = list(list(matrix(c(1, 0.5, -1, 2, 0, 1, 0.3, -0.2), 4)), matrix(c(1, 2, 0, -1, 0.5, 0.1, 1, 2), 4),
+                     matrix(c(1, 2, 0.5, 1, 1, 1, 3, 0.2), 4), list(matrix(c(1, 2)), matrix(c(2, 0.3, 0.3, 1), 2)),
+                     list(matrix(c(0, 1)), matrix(c(-1, 0))), FALSE, 2, 1L),
+         seed = 22, linalg = TRUE),
+    list(name = "sample_regression_coefficients",
+         args = list(list(matrix(c(1, 0.5, -1, 0, 1, 0.3), 3)), matrix(c(1, 2, 0, -1, 0.5, 0.1), 3),
+                     matrix(1, 3, 2), list(matrix(c(1, 2)), matrix(c(1, 2, 0.5))),
+                     list(matrix(c(0, 1)), matrix(c(0, 0, 0))), TRUE, 2, 2L),
+         seed = 23, linalg = TRUE),
+    list(name = "rmatnorm",
+         args = list(2, matrix(c(1, 2, 3, 4, 5, 6), 2), matrix(c(2, 0.5, 0.5, 1), 2), diag(3) + 0.2,
+                     TRUE, FALSE),
+         seed = 22, linalg = TRUE),
+    list(name = "rwishart", args = list(2, 4.5, matrix(c(2, 0.5, 0.1, 0.5, 1, 0.2, 0.1, 0.2, 1.5), 3)),
+         seed = 22, linalg = TRUE),
+    list(name = "rinvwishart", args = list(2, 6.5, matrix(c(2, 0.5, 0.1, 0.5, 1, 0.2, 0.1, 0.2, 1.5), 3)),
+         seed = 23, linalg = TRUE),
+    list(name = "rmniw", args = list(2, matrix(c(1, 2, 3, 4), 2), matrix(c(2, 0.5, 0.5, 1), 2),
+                                     matrix(c(1, 0.2, 0.2, 2), 2), 5),
+         seed = 24, linalg = TRUE)
   )
 }
 

@@ -1,9 +1,9 @@
 test_that("the registered entry points are exactly the routine table", {
-  # The routine table's 41 rows, the registration of the C-callables, and the
+  # The routine table's 46 rows, the registration of the C-callables, and the
   # entry points of the R functions.
   routines <- getDLLRegisteredRoutines("Morvantiquelax")$.Call
-  expect_length(routines, 54)
-  expect_equal(names(routines)[c(1, 18, 31:42)],
+  expect_length(routines, 59)
+  expect_equal(names(routines)[c(1, 18, 31:47)],
                c("_Morvantiquelax_orthogonal_complement_matrix_QK", "_Morvantiquelax_rtnormcpp",
                  "_Morvantiquelax_sample_variances_normal_gamma",
                  "_Morvantiquelax_sample_log_volatility", "_Morvantiquelax_rgig_n",
@@ -11,8 +11,10 @@ test_that("the registered entry points are exactly the routine table", {
                  "_Morvantiquelax_rtnormcpp_sds", "_Morvantiquelax_rmvnorm1_precision_sampler_n",
                  "_Morvantiquelax_rmvnorm_block_precision_n", "_Morvantiquelax_sample_tvp_states",
                  "_Morvantiquelax_sample_sv_parameters", "_Morvantiquelax_sample_sv",
+                 "_Morvantiquelax_sample_regression_coefficients", "_Morvantiquelax_rmatnorm",
+                 "_Morvantiquelax_rwishart", "_Morvantiquelax_rinvwishart", "_Morvantiquelax_rmniw",
                  "_Morvantiquelax_RcppExport_registerCCallable"))
-  expect_equal(names(routines)[43:54], r_function_entries)
+  expect_equal(names(routines)[48:59], r_function_entries)
   expect_equal(routines[["_Morvantiquelax_rtmvnorm"]]$numParameters, 7)
   # A plain-vector entry draws what its routine's entry point draws.
   for (call in list(list("rtnormcpp", 1:3, 1, 0, 2), list("rig2", 4, 2, 3),
@@ -167,7 +169,7 @@ test_that("a C-callable draws from R's stream like its entry point", {
   expect_identical(runif(1), after_direct)
 })
 
-test_that("the validator knows exactly the 41 signatures", {
+test_that("the validator knows exactly the 46 signatures", {
   signatures <- c(
     "arma::mat(*orthogonal_complement_matrix_QK)(const arma::mat&)",
     "arma::rowvec(*normalisation_wz2003_s)(const arma::mat&,const arma::mat&,const arma::mat&,const arma::mat&)",
@@ -209,9 +211,14 @@ test_that("the validator knows exactly the 41 signatures", {
     "arma::mat(*rmvnorm_block_precision_n)(const arma::vec&,const arma::cube&,const arma::cube&,const arma::uword)",
     "arma::cube(*sample_tvp_states)(const arma::mat&,const arma::cube&,const arma::cube&,const arma::mat&,const arma::vec&,const arma::mat&,const arma::uword)",
     "Rcpp::List(*sample_sv_parameters)(const arma::mat&,const arma::vec&,const arma::vec&,const arma::vec&,const arma::vec&,const arma::mat&,const arma::mat&,const arma::mat&,const bool,const arma::vec&,const arma::vec&)",
-    "Rcpp::List(*sample_sv)(const arma::mat&,const arma::mat&,const arma::vec&,const arma::vec&,const arma::vec&,const arma::vec&,const arma::mat&,const arma::mat&,const arma::mat&,const bool,const arma::vec&,const arma::vec&,const double,const bool)"
+    "Rcpp::List(*sample_sv)(const arma::mat&,const arma::mat&,const arma::vec&,const arma::vec&,const arma::vec&,const arma::vec&,const arma::mat&,const arma::mat&,const arma::mat&,const bool,const arma::vec&,const arma::vec&,const double,const bool)",
+    "Rcpp::List(*sample_regression_coefficients)(const arma::field<arma::mat>&,const arma::mat&,const arma::mat&,const arma::field<arma::mat>&,const arma::field<arma::mat>&,const bool,const arma::uword,const int)",
+    "arma::cube(*rmatnorm)(const arma::uword,const arma::mat&,const arma::mat&,const arma::mat&,const bool,const bool)",
+    "arma::cube(*rwishart)(const arma::uword,const double,const arma::mat&)",
+    "arma::cube(*rinvwishart)(const arma::uword,const double,const arma::mat&)",
+    "Rcpp::List(*rmniw)(const arma::uword,const arma::mat&,const arma::mat&,const arma::mat&,const double)"
   )
-  expect_length(unique(signatures), 41)
+  expect_length(unique(signatures), 46)
   for (s in signatures) expect_identical(client_validate(s), 1L, label = s)
   expect_identical(client_validate("double(*rgig1)(double, double,double)"), 0L)
   expect_identical(client_validate(""), 0L)
@@ -223,7 +230,7 @@ test_that("every routine's C-callable is published under its entry point's name"
   routines <- getDLLRegisteredRoutines("Morvantiquelax")$.Call
   names <- setdiff(names(routines), c("_Morvantiquelax_RcppExport_registerCCallable",
                                       r_function_entries))
-  expect_length(names, 41)
+  expect_length(names, 46)
   for (nm in c(names, "_Morvantiquelax_RcppExport_validate")) {
     expect_true(client_lookup(nm), label = nm)
   }

@@ -444,3 +444,78 @@ MORVANTIQUELAX_ROUTINE(precision, sample_sv, Rcpp::List, (const arma::mat&, y),
                        (const arma::mat&, prior_sigma2), (const bool, sigma2_inverse_gamma),
                        (const arma::vec&, h0_mean), (const arma::vec&, h0_var),
                        (const double, offset), (const bool, interweave))
+
+// ---- Bayesian regression coefficients --------------------------------------------------
+
+// n draws of beta_j ~ N(A_j^-1 (X_j' W_j y_j + P_j m_j), A_j^-1), A_j = X_j' W_j X_j
+// + P_j, for the N equations j (the columns of y, T x N), in equation order;
+// a list of N matrices, k_j x n.  X holds one design matrix (T x k, shared)
+// or one per equation; with recursive, equation j's regressors are the
+// shared X followed by y[, 1:(j - 1)] (a recursive structural form).
+// weights (T x N) gives W_j = diag(weights[, j]); prior_precision[j] is the
+// diagonal of P_j (k_j x 1) or P_j itself (k_j x k_j, symmetric);
+// prior_mean[j] is m_j.  method 0 chooses the route (2 for diagonal P_j
+// when k_j > 0.8 T or when the k_j x k_j factorisation is beyond the limit,
+// else 1): 1 factorises A_j (Eigen's blocked products in panels, then
+// rmvnorm_precision's Cholesky and draws: one standard normal fill of k_j
+// values per draw); 2 is the algorithm of Bhattacharya, Chakraborty and
+// Mallick (2016) for diagonal P_j in O(T^2 k_j), drawing per draw one fill
+// of k_j then one of T values.  Every size, value and route is checked for
+// every equation before any draw; throws messages naming the argument (and
+// the equation when N > 1): shapes, "`y` (`X`, `weights`, `prior_precision`,
+// `prior_mean`) must contain finite numbers only (no NA, NaN or Inf)",
+// "`weights` must be positive", "`prior_precision` must be positive", a
+// factorisation beyond the limit, "`method` \"woodbury\" needs a diagonal
+// `prior_precision` ..."; at equation j, after the draws of equations
+// before it, "the posterior precision ... of equation j must be positive
+// definite ..." and, for a draw that overflows, "`X`, `y` and `prior_mean`
+// ... must be small enough ... (the draw overflows)".
+MORVANTIQUELAX_ROUTINE(precision, sample_regression_coefficients, Rcpp::List,
+                       (const arma::field<arma::mat>&, X), (const arma::mat&, y),
+                       (const arma::mat&, weights),
+                       (const arma::field<arma::mat>&, prior_precision),
+                       (const arma::field<arma::mat>&, prior_mean), (const bool, recursive),
+                       (const arma::uword, n), (const int, method))
+
+// ---- conjugate draws: matrix normal, Wishart, inverse Wishart ---------------------------
+
+// n draws (r x c x n) of the matrix normal MN(mean, U, V), Cov(vec B) = V (x)
+// U: B = mean + R Z Q' with R R' = U, Q Q' = V (lower Cholesky factors).
+// row is U, or U^-1 when row_is_precision (then R = F'^-1 for U^-1 = F F');
+// likewise col and V.  Draws one standard normal fill of r c values (Z,
+// column-major) per draw.  Throws, before any draw, "`row_var` must be r x r
+// ..." (or `row_precision`, `col_var`, `col_precision`), "... must contain
+// finite numbers only ...", "... must be symmetric ...", "... must be positive
+// definite"; "`mean` must be small enough for a finite draw (the draw
+// overflows)" after the draws.
+MORVANTIQUELAX_ROUTINE(precision, rmatnorm, arma::cube, (const arma::uword, n),
+                       (const arma::mat&, mean), (const arma::mat&, row), (const arma::mat&, col),
+                       (const bool, row_is_precision), (const bool, col_is_precision))
+
+// n draws (p x p x n) of the Wishart law W(scale, df), E = df scale, by the
+// Bartlett decomposition L A A' L' (scale = L L'), A[i, i]^2 ~ chi^2(df -
+// i), i = 0, ..., p - 1: first one chi-square fill of n values per i (entry
+// i of every draw), then per draw one standard normal fill of the p (p - 1)
+// / 2 entries below the diagonal, column by column.  Throws, before any draw, "`scale`
+// must be a square matrix ...", "... finite ...", "... symmetric ...",
+// "`scale` must be positive definite", "`df` must be a finite number greater
+// than p - 1 = ...".
+MORVANTIQUELAX_ROUTINE(precision, rwishart, arma::cube, (const arma::uword, n), (const double, df),
+                       (const arma::mat&, scale))
+
+// n draws (p x p x n) of the inverse Wishart law IW(scale, df) (Sigma^-1 ~
+// W(scale^-1, df); E = scale / (df - p - 1)): Sigma = S S', S = C A'^-1 with
+// scale = C C' and A the Bartlett factor, drawn as in rwishart.  Throws
+// rwishart's messages.
+MORVANTIQUELAX_ROUTINE(precision, rinvwishart, arma::cube, (const arma::uword, n),
+                       (const double, df), (const arma::mat&, scale))
+
+// n draws of the Normal-inverse-Wishart pair: Sigma ~ IW(scale, df), then B |
+// Sigma ~ MN(mean, row_var, Sigma) (mean k x p): the list ("B" k x p x n,
+// "Sigma" p x p x n).  The Bartlett diagonals of all draws as in
+// rinvwishart, then per draw the fill below the diagonal and one standard
+// normal fill of k p values.  Throws, before
+// any draw, rmatnorm's and rinvwishart's messages for its arguments.
+MORVANTIQUELAX_ROUTINE(precision, rmniw, Rcpp::List, (const arma::uword, n),
+                       (const arma::mat&, mean), (const arma::mat&, row_var),
+                       (const arma::mat&, scale), (const double, df))
