@@ -547,7 +547,7 @@ test_that("sizes too large for one uninterrupted step are refused before any fac
     out$normalisation <- timed(normalisation_wz2003(array(1, c(1, 1, 1)), B))
     rm(B)
     F <- matrix(1, 6000, 6000)
-    out$transform <- timed(transform_constraint_matrix(F, F))
+    out$transform <- timed(Morvantiquelax:::transform_constraint_matrix(F, F))
     out
   }, args = list(lib = lib), timeout = 300)
   limit <- paste("in one call of the linear-algebra libraries, which cannot be interrupted",
