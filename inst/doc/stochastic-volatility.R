@@ -33,47 +33,30 @@ draw_coefficients <- function(h) {
   B
 }
 
-draw_sv_parameters <- function(h, h0, sigma) {
-  out <- matrix(0, 3, N, dimnames = list(c("c", "phi", "sigma"), colnames(Y)))
-  for (i in seq_len(N)) {
-    path <- c(h0[i], h[, i])
-    Z <- cbind(1, path[-(Tn + 1)])
-    V <- solve(crossprod(Z) / sigma[i]^2 + P0)
-    m <- V %*% (crossprod(Z, path[-1]) / sigma[i]^2 + P0 %*% m0)
-    phi <- rtnormcpp(m[2], sqrt(V[2, 2]), -1, 1)
-    c_i <- rnorm(1, m[1] + V[1, 2] / V[2, 2] * (phi - m[2]), sqrt(V[1, 1] - V[1, 2]^2 / V[2, 2]))
-    ssr <- sum((path[-1] - c_i - phi * path[-(Tn + 1)])^2)
-    out[, i] <- c(c_i, phi, sqrt(rig2(1, 2 * b_s + ssr, 2 * a_s + Tn)))
-  }
-  out
-}
 
 ## ----chain--------------------------------------------------------------------
 run_chain <- function(n_iter, n_burn) {
-  h <- matrix(log(apply(Y, 2, var)), Tn, N, byrow = TRUE)
-  par <- rbind(c = 0.1 * h[1, ], phi = 0.9, sigma = 0.2)
+  sv <- list(h = matrix(log(apply(Y, 2, var)), Tn, N, byrow = TRUE), h0 = rep(0, N),
+             mu = rep(0, N), phi = rep(0.9, N), sigma = rep(0.2, N))
   keep <- n_iter - n_burn
-  h_draws <- array(0, c(keep, Tn, N))
-  par_draws <- array(0, c(keep, 3, N), dimnames = list(NULL, rownames(par), colnames(Y)))
+  h_draws <- array(0, c(keep / thin, Tn, N))
+  par_draws <- array(0, c(keep, 3, N), dimnames = list(NULL, c("mu", "phi", "sigma"), colnames(Y)))
   for (it in seq_len(n_iter)) {
-    B <- draw_coefficients(h)
+    B <- draw_coefficients(sv$h)
     resid <- Y - X %*% B
-    sv <- sample_log_volatility(resid, h, mu = par["c", ] / (1 - par["phi", ]),
-                                phi = par["phi", ], sigma = par["sigma", ],
-                                h0_mean = 0, h0_var = 10, offset = 1e-6)
-    h <- sv$h
-    par <- draw_sv_parameters(h, sv$h0, par["sigma", ])
+    sv <- sample_sv(resid, sv$h, sv$h0, sv$mu, sv$phi, sv$sigma, offset = 1e-6)
     if (it > n_burn) {
-      h_draws[it - n_burn, , ] <- h
-      par_draws[it - n_burn, , ] <- par
+      if ((it - n_burn) %% thin == 0) h_draws[(it - n_burn) / thin, , ] <- sv$h
+      par_draws[it - n_burn, , ] <- rbind(sv$mu, sv$phi, sv$sigma)
     }
   }
   list(h = h_draws, par = par_draws)
 }
 
-n_burn <- n_iter / 3
+n_burn <- 1000
 timing <- system.time(chains <- lapply(1:2, function(chain) run_chain(n_iter, n_burn)))
-c(seconds = timing[["elapsed"]])
+cpu_seconds <- timing[["user.self"]] + timing[["sys.self"]]
+c(cpu_seconds = cpu_seconds)
 
 ## ----paths, fig.alt = "Volatility paths of the four indices with 90% bands"----
 days <- as.numeric(time(EuStockMarkets))[-(1:2)]
@@ -91,37 +74,35 @@ par(op)
 
 ## ----diagnostics, eval = has_posterior----------------------------------------
 days_shown <- c(100, 900, 1700)
-draws <- array(NA_real_, c(n_iter - n_burn, 2, 3 * N + length(days_shown) * N))
-names_ <- character(0)
-for (ch in 1:2) {
-  cols <- list()
-  for (i in seq_len(N)) {
-    cols[[length(cols) + 1]] <- chains[[ch]]$par[, "c", i] / (1 - chains[[ch]]$par[, "phi", i])
-    cols[[length(cols) + 1]] <- chains[[ch]]$par[, "phi", i]
-    cols[[length(cols) + 1]] <- chains[[ch]]$par[, "sigma", i]
-    for (d in days_shown) cols[[length(cols) + 1]] <- chains[[ch]]$h[, d, i]
-  }
-  draws[, ch, ] <- do.call(cbind, cols)
+as_draws <- function(get, names) {
+  x <- simplify2array(lapply(chains, get))  # iterations x variables x chains
+  x <- aperm(x, c(1, 3, 2))
+  dimnames(x) <- list(NULL, NULL, names)
+  posterior::as_draws_array(x)
 }
-for (i in colnames(Y)) {
-  names_ <- c(names_, paste0(c("mu", "phi", "sigma"), "[", i, "]"),
-              paste0("h[", days_shown, ",", i, "]"))
-}
-dimnames(draws) <- list(NULL, NULL, names_)
-summary <- posterior::summarise_draws(posterior::as_draws_array(draws), "median",
-                                      posterior::rhat, posterior::ess_bulk)
+par_draws <- as_draws(function(ch) matrix(ch$par, dim(ch$par)[1]),
+                      paste0(rep(c("mu", "phi", "sigma"), N), "[", rep(colnames(Y), each = 3), "]"))
+h_draws <- as_draws(function(ch) matrix(ch$h[, days_shown, ], dim(ch$h)[1]),
+                    paste0("h[", days_shown, ",", rep(colnames(Y), each = length(days_shown)), "]"))
+summary <- rbind(
+  posterior::summarise_draws(par_draws, median = median, rhat = posterior::rhat,
+                             ess_bulk = posterior::ess_bulk),
+  posterior::summarise_draws(h_draws, median = median, rhat = posterior::rhat,
+                             ess_bulk = posterior::ess_bulk))
+summary$ess_per_second <- summary$ess_bulk / cpu_seconds
 knitr::kable(summary, digits = 3)
+c(largest_rhat = max(summary$rhat))
 
 ## ----no-diagnostics, echo = FALSE, eval = !has_posterior, results = "asis"----
 #  cat("(The `posterior` package is not installed: R-hat and effective sample",
 #      "sizes are not shown.)\n")
 
 ## ----cost---------------------------------------------------------------------
-h_now <- chains[[2]]$h[n_iter - n_burn, , ]
+h_now <- chains[[2]]$h[dim(chains[[2]]$h)[1], , ]
 resid <- Y - X %*% draw_coefficients(h_now)
 per_call <- system.time(for (k in 1:200) {
-  sample_log_volatility(resid, h_now, mu = -0.5, phi = 0.97, sigma = 0.15,
-                        h0_mean = 0, h0_var = 10, offset = 1e-6)
+  sample_sv(resid, h_now, rep(0, N), mu = rep(-0.5, N), phi = 0.97, sigma = 0.15,
+            offset = 1e-6)
 })[["elapsed"]] / 200
 c(milliseconds_per_update = round(1e3 * per_call, 2), elements = Tn * N)
 

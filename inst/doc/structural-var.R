@@ -124,47 +124,91 @@ par(op)
 
 ## ----tvp-data-----------------------------------------------------------------
 killed <- 100 * log(sb[, "DriversKilled"])
-killed <- killed - ave(killed, cycle(sb)) + mean(killed)   # monthly pattern removed
+killed <- as.numeric(killed - ave(killed, cycle(sb)) + mean(killed))  # monthly pattern removed
 petrol <- 100 * log(sb[, "PetrolPrice"])
-Xt <- cbind(level = 1, petrol = petrol - mean(petrol))
+Xt <- cbind(level = 1, petrol = as.numeric(petrol - mean(petrol)))
 Tt <- nrow(Xt)
 k <- ncol(Xt)
-XX <- array(apply(Xt, 1, tcrossprod), c(k, k, Tt))      # x_t x_t', period by period
-Xy <- as.vector(t(Xt * as.vector(killed)))              # x_t y_t, period by period
-V0inv <- diag(1e-4, k)
-
-draw_states <- function(s2, q) {
-  Qinv <- diag(1 / q, k)
-  D <- XX / s2 + array(2 * Qinv, c(k, k, Tt))
-  D[, , 1] <- D[, , 1] - Qinv + V0inv
-  D[, , Tt] <- D[, , Tt] - Qinv
-  S <- array(-Qinv, c(k, k, Tt - 1))
-  matrix(rmvnorm_block_precision(Xy / s2, D, S), k)     # column t: beta_t
-}
 
 ## ----tvp-run------------------------------------------------------------------
 n_tvp <- 2000
 q0 <- c(1, 1e-3)
-s2 <- var(killed)
 q <- q0
-beta_draws <- array(0, c(k, Tt, n_tvp / 2))
+sv <- list(mu = log(var(killed)), phi = 0.95, sigma = 0.2)
+h <- rep(sv$mu, Tt)
+kept <- (n_tvp / 2 + 1):n_tvp
+beta_draws <- array(0, c(length(kept), Tt, k), dimnames = list(NULL, NULL, colnames(Xt)))
+h_draws <- matrix(0, length(kept), Tt)
 for (it in seq_len(n_tvp)) {
-  beta <- draw_states(s2, q)
-  s2 <- rig2(1, 1 + sum((killed - colSums(t(Xt) * beta))^2), 1 + Tt)
-  q <- vapply(seq_len(k), function(j) rig2(1, 10 * q0[j] + sum(diff(beta[j, ])^2), 10 + Tt - 1), 0)
-  if (it > n_tvp / 2) beta_draws[, , it - n_tvp / 2] <- beta
+  beta <- sample_tvp_states(killed, Xt, Q = q, m0 = c(0, 0), V0 = c(1e4, 1e4),
+                            sigma2 = exp(h))                   # Tt x k
+  resid <- killed - rowSums(Xt * beta)
+  h <- sample_log_volatility(resid, h, sv$mu, sv$phi, sv$sigma)$h
+  q <- vapply(seq_len(k), function(j) rig2(1, 10 * q0[j] + sum(diff(beta[, j])^2), 10 + Tt - 1), 0)
+  if (it %in% kept) {
+    beta_draws[it - n_tvp / 2, , ] <- beta
+    h_draws[it - n_tvp / 2, ] <- h
+  }
 }
 
-## ----tvp-plot, fig.alt = "Posterior paths of the time-varying level and petrol elasticity"----
+## ----tvp-plot, fig.width = 7.5, fig.height = 3, fig.alt = "Posterior paths of the time-varying level, petrol elasticity and error standard deviation, with 90 percent bands"----
 when <- as.numeric(time(sb))
-op <- par(mfrow = c(1, 2), mar = c(4, 4, 2.5, 1))
-for (j in seq_len(k)) {
-  band <- apply(beta_draws[j, , ], 1, quantile, c(0.05, 0.5, 0.95))
+op <- par(mfrow = c(1, 3), mar = c(4, 4, 2.5, 1))
+paths <- list(beta_draws[, , "level"], beta_draws[, , "petrol"], exp(h_draws / 2))
+titles <- c("level (100 log)", "petrol elasticity", "error sd (100 log)")
+for (j in seq_along(paths)) {
+  band <- apply(paths[[j]], 2, quantile, c(0.05, 0.5, 0.95))
   plot(when, band[2, ], type = "n", ylim = range(band), xlab = "", ylab = "",
-       main = c("level (100 log)", "petrol elasticity")[j])
+       main = titles[j], las = 1)
   polygon(c(when, rev(when)), c(band[1, ], rev(band[3, ])), col = "grey85", border = NA)
   lines(when, band[2, ], lwd = 2)
   abline(v = 1983 + 1 / 12, lty = 3)
 }
 par(op)
+
+## ----hs-regression------------------------------------------------------------
+set.seed(3)
+n_obs <- 80; k_hs <- 1000
+X_hs <- matrix(rnorm(n_obs * k_hs), n_obs)
+beta_true <- c(3, -2, 1.5, rep(0, k_hs - 3))
+y_hs <- c(X_hs %*% beta_true) + rnorm(n_obs)
+hs <- list(theta = rep(1, k_hs), zeta = 1, nu = rep(1, k_hs), varpi = 1)
+V <- rep(1, k_hs)
+s2 <- 1
+n_hs <- 300
+keep <- matrix(0, n_hs, 5)
+for (it in seq_len(n_hs)) {
+  beta <- sample_regression_coefficients(y_hs, X_hs, prior_precision = 1 / V, weights = 1 / s2)
+  s2 <- rig2(1, 1 + sum((y_hs - X_hs %*% beta)^2), 1 + n_obs)
+  hs <- sample_variances_horseshoe(beta, hs$theta, hs$zeta, hs$nu, hs$varpi)
+  V <- hs$V_i
+  keep[it, ] <- beta[1:5]
+}
+round(colMeans(keep[-(1:100), ]), 2)   # the first three are 3, -2, 1.5
+
+## ----sv-var-------------------------------------------------------------------
+set.seed(4)
+N_sv <- 3; T_sv <- 200; p_sv <- 2
+Y_sv <- matrix(0, T_sv + p_sv, N_sv)
+for (t in (p_sv + 1):(T_sv + p_sv)) {
+  Y_sv[t, ] <- 0.5 * Y_sv[t - 1, ] + rnorm(N_sv, sd = exp(0.5 * sin(t / 30)))
+}
+Ylag <- embed(Y_sv, p_sv + 1)
+Yt <- Ylag[, 1:N_sv]
+colnames(Yt) <- paste0("y", 1:N_sv)
+Xt <- cbind(1, Ylag[, -(1:N_sv)])
+h <- matrix(0, T_sv, N_sv)
+draws_h <- matrix(0, T_sv, N_sv)
+n_sv <- 200
+for (it in seq_len(n_sv)) {
+  coef <- sample_regression_coefficients(Yt, Xt, prior_precision = 0.1,
+                                         weights = exp(-h), recursive = TRUE)
+  resid <- sapply(seq_len(N_sv), function(j) {
+    Yt[, j] - cbind(Xt, Yt[, seq_len(j - 1)]) %*% coef[[j]]
+  })
+  h <- sample_log_volatility(resid, h, mu = 0, phi = 0.95, sigma = 0.2)$h
+  if (it > n_sv / 2) draws_h <- draws_h + h / (n_sv / 2)
+}
+matplot(exp(draws_h / 2), type = "l", lty = 1, ylab = "volatility", xlab = "t",
+        main = "Posterior mean volatility, equation by equation")
 
