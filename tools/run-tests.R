@@ -27,7 +27,7 @@ if (nzchar(prebuilt)) {
 # update against its sampler; truncnorm: the truncated normal's density and
 # distribution function): installed where missing when CRAN can be reached;
 # where they cannot be had, those tests skip.
-optional_packages <- c("stochvol", "truncnorm")
+optional_packages <- c("stochvol", "truncnorm", "Rmpfr")
 tryCatch(suppressWarnings(install_missing(optional_packages)),
          error = function(e) message("Not installed (the tests that need them skip): ",
                                      conditionMessage(e)))
