@@ -25,7 +25,8 @@ if (nzchar(prebuilt)) {
 }
 # Packages that some tests use as a reference (stochvol: the log-volatility
 # update against its sampler; truncnorm: the truncated normal's density and
-# distribution function): installed where missing when CRAN can be reached;
+# distribution function; Rmpfr: high-precision references of the GIG
+# density): installed where missing when CRAN can be reached;
 # where they cannot be had, those tests skip.
 optional_packages <- c("stochvol", "truncnorm", "Rmpfr")
 tryCatch(suppressWarnings(install_missing(optional_packages)),
