@@ -71,6 +71,14 @@ rmniw(n, mean, row_var, scale, df)
   dimension (dimension names from \code{mean} or \code{scale}). \code{rmniw}
   returns the list (\code{B}, \code{Sigma}) of two such objects.
 }
+\section{Names shared with mniw}{
+  Package \pkg{mniw} exports functions \code{rwishart} and \code{rmniw} too,
+  with other arguments (\code{mniw::rwishart(n, Psi, nu, inverse = FALSE)},
+  the scale before the degrees of freedom). With both packages attached, the
+  one attached last masks the other: call each by its namespace to be
+  unambiguous, \code{Morvantiquelax::rwishart(...)} or
+  \code{mniw::rwishart(...)}.
+}
 \section{Errors}{
   Before anything is drawn, with a message naming the argument: sizes that
   do not fit \code{mean}, \code{NA}, \code{NaN} or infinite values, a
