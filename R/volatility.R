@@ -169,12 +169,15 @@ sample_sv <- function(y, h, h0, mu, phi, sigma, prior_mu = c(0, 100), prior_phi 
                       prior_sigma2 = c(0.5, 0.5), h0_mean = NULL, h0_var = NULL, offset = 0,
                       nu = Inf, interweave = TRUE) {
   # The common case in one test (a sampler calls this once per iteration):
-  # plain double vectors or matrices without names, priors as pairs.
-  if (is.double(y) && is.double(h) && is.null(attributes(y)) && is.null(attributes(h)) &&
+  # plain double vectors without names (y may be a univariate time series,
+  # whose attributes the result does not use), priors as pairs.
+  if (is.double(y) && is.null(dim(y)) && (!is.object(y) || identical(class(y), "ts")) &&
+      is.double(h) && is.null(attributes(h)) &&
       is.double(h0) && is.null(attributes(h0)) && is.double(mu) && is.double(phi) &&
       is.double(sigma) && is.double(offset) && length(offset) == 1L && is.null(h0_mean) &&
       is.null(h0_var) && .is_pair(prior_mu) && .is_pair(prior_phi) && .is_pair(prior_sigma2) &&
-      is.double(nu) && is.null(attributes(nu)) && is.logical(interweave) && length(interweave) == 1L && !is.na(interweave)) {
+      is.double(nu) && is.null(attributes(nu)) && is.logical(interweave) &&
+      length(interweave) == 1L && !is.na(interweave)) {
     T <- length(h)
     dim(y) <- c(length(y), 1L)
     dim(h) <- c(T, 1L)

@@ -1526,6 +1526,21 @@ test_that("Student-t errors: tau from the inverse-gamma kernel, then nu, then th
   expect_gt(mean(moved), 0.5)
 })
 
+test_that("sample_sv draws the same for y as a plain vector, a time series or a named vector", {
+  set.seed(3)
+  y <- rnorm(30)
+  h <- rnorm(30, sd = 0.2)
+  run <- function(yy) {
+    set.seed(5)
+    sample_sv(yy, h, 0, -0.5, 0.9, 0.2, nu = 8)
+  }
+  plain <- run(y)
+  expect_identical(run(ts(y, start = 2000, frequency = 12)), plain)
+  expect_identical(run(setNames(y, paste0("t", 1:30))), plain)
+  expect_identical(run(matrix(y)), plain)  # the shapes follow h
+  expect_error(run(structure(y, class = "Date")), "`y` must be numeric", fixed = TRUE)
+})
+
 test_that("Geweke's test with Student-t errors: nu, mu, phi, sigma and h[T] agree with their prior", {
   skip_if_not_installed("posterior")
   set.seed(2025)
