@@ -126,14 +126,19 @@ sample_log_volatility <- function(y, h, mu, phi, sigma, h0_mean = NULL, h0_var =
   if (is.null(h_dim)) {
     dim(out$h) <- NULL
     dim(out$indicators) <- NULL
-    if (!is.null(names(h))) names(out$h) <- names(out$indicators) <- names(h)
+    if (!is.null(out$tau)) dim(out$tau) <- NULL
+    if (!is.null(names(h))) {
+      names(out$h) <- names(out$indicators) <- names(h)
+      if (!is.null(out$tau)) names(out$tau) <- names(h)
+    }
   } else if (!is.null(dimnames(h))) {
     dimnames(out$h) <- dimnames(out$indicators) <- dimnames(h)
+    if (!is.null(out$tau)) dimnames(out$tau) <- dimnames(h)
   }
   nm <- if (is.null(h_dim)) NULL else colnames(h)
   if (is.null(nm)) nm <- names(h0)
   if (!is.null(nm)) {
-    for (k in intersect(c("h0", "mu", "phi", "sigma", "accepted"), names(out))) names(out[[k]]) <- nm
+    for (k in intersect(c("h0", "mu", "phi", "sigma", "accepted", "nu"), names(out))) names(out[[k]]) <- nm
   }
   out
 }
@@ -162,22 +167,26 @@ sample_sv_parameters <- function(h, h0, mu, phi, sigma, prior_mu = c(0, 100),
 
 sample_sv <- function(y, h, h0, mu, phi, sigma, prior_mu = c(0, 100), prior_phi = c(5, 1.5),
                       prior_sigma2 = c(0.5, 0.5), h0_mean = NULL, h0_var = NULL, offset = 0,
-                      interweave = TRUE) {
+                      nu = Inf, interweave = TRUE) {
   # The common case in one test (a sampler calls this once per iteration):
-  # plain double vectors or matrices without names, priors as pairs.
-  if (is.double(y) && is.double(h) && is.null(attributes(y)) && is.null(attributes(h)) &&
+  # plain double vectors without names (y may be a univariate time series,
+  # whose attributes the result does not use), priors as pairs.
+  if (is.double(y) && is.null(dim(y)) && (!is.object(y) || identical(class(y), "ts")) &&
+      is.double(h) && is.null(attributes(h)) &&
       is.double(h0) && is.null(attributes(h0)) && is.double(mu) && is.double(phi) &&
       is.double(sigma) && is.double(offset) && length(offset) == 1L && is.null(h0_mean) &&
       is.null(h0_var) && .is_pair(prior_mu) && .is_pair(prior_phi) && .is_pair(prior_sigma2) &&
-      is.logical(interweave) && length(interweave) == 1L && !is.na(interweave)) {
+      is.double(nu) && is.null(attributes(nu)) && is.logical(interweave) &&
+      length(interweave) == 1L && !is.na(interweave)) {
     T <- length(h)
     dim(y) <- c(length(y), 1L)
     dim(h) <- c(T, 1L)
     dim(prior_mu) <- dim(prior_phi) <- dim(prior_sigma2) <- c(2L, 1L)
     out <- .Call(`_Morvantiquelax_sample_sv`, y, h, h0, mu, phi, sigma, prior_mu, prior_phi,
-                 prior_sigma2, FALSE, numeric(0), numeric(0), offset, interweave)
+                 prior_sigma2, FALSE, numeric(0), numeric(0), offset, nu, interweave)
     dim(out$h) <- NULL
     dim(out$indicators) <- NULL
+    dim(out$tau) <- NULL
     return(out)
   }
   y_mat <- .as_series(y, "y")
@@ -191,10 +200,11 @@ sample_sv <- function(y, h, h0, mu, phi, sigma, prior_mu = c(0, 100), prior_phi 
   pm <- .sv_prior(prior_mu, "prior_mu", N)
   pp <- .sv_prior(prior_phi, "prior_phi", N)
   ps <- .sv_prior(prior_sigma2, "prior_sigma2", N)
+  .check_numbers(nu, "nu", na = TRUE)
   .sv_logical(interweave, "interweave")
   out <- .Call(`_Morvantiquelax_sample_sv`, y_mat, h_mat, as.double(h0), mu, phi, sigma,
                pm$values, pp$values, ps$values, ps$inverse_gamma,
                .optional_numbers(h0_mean, "h0_mean"), .optional_numbers(h0_var, "h0_var"),
-               offset, interweave)
+               offset, as.double(nu), interweave)
   .sv_shapes(out, h, h0)
 }

@@ -106,11 +106,13 @@ Rcpp::List header_full(const arma::mat& y, int draws, int keep_h) {
   prior_phi(0, 0) = 5.0;
   prior_phi(1, 0) = 1.5;
   prior_sigma2.fill(0.5);
+  arma::vec nu(1);
+  nu[0] = R_PosInf;  // Gaussian errors
   arma::mat para(draws, 3 * N);
   arma::mat hs(keep_h ? draws : 0, keep_h ? T : 0);
   for (int it = 0; it < draws; ++it) {
     Rcpp::List out = Morvantiquelax::sample_sv(y, h, h0, mu, phi, sigma, prior_mu, prior_phi,
-                                               prior_sigma2, false, none, none, 0.0, true);
+                                               prior_sigma2, false, none, none, 0.0, nu, true);
     h = Rcpp::as<arma::mat>(out["h"]);
     h0 = Rcpp::as<arma::vec>(out["h0"]);
     mu = Rcpp::as<arma::vec>(out["mu"]);

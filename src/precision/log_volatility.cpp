@@ -25,6 +25,7 @@
 // ten components, in the order of t; mixture_indicators.h), then the standard
 // normal fill of T + 1 values of the tridiagonal draw (h[0] first).
 #include "routines/precision.h"
+#include "routines/univariate.h"
 #include "tridiagonal_internal.h"
 #include "mixture_indicators.h"
 #include "r_boundary.h"
@@ -697,6 +698,105 @@ void require_finite_draw(double v, const char* what, arma::uword i) {
   }
 }
 
+// ---- heavy tails -------------------------------------------------------------------
+//
+// Student-t errors: y[t] = exp(h[t] / 2) sqrt(tau[t]) eps[t], tau[t] ~
+// IG(nu / 2, nu / 2), nu - 2 ~ exponential with rate 0.1.
+//   C. tau[t] given (y[t], h[t], nu): IG((nu + 1) / 2, (nu + y[t]^2 exp(-h[t])) / 2),
+//      that is (nu + y[t]^2 exp(-h[t])) / X[t], X[t] ~ chi-square(nu + 1):
+//      the chi-square fill of T values (the inverse-gamma kernel of rig2).
+//   D. nu given tau, by one independence MH step on theta = log(nu - 2).
+//      With c = 0.1 + (1/2) sum (log tau[t] + 1 / tau[t]), the log density
+//      of nu is, up to a constant,
+//        f(nu) = T ((nu/2) log(nu/2) - lgamma(nu/2)) - c nu,
+//      concave in nu, and F(theta) = f(2 + e^theta) + theta has a single
+//      mode theta* (F' = f'(nu) (nu - 2) + 1 is strictly decreasing).  The
+//      proposal is theta* + s t[5], s = (-F''(theta*))^(-1/2), drawn by
+//      inversion from one uniform; a second uniform accepts with the exact
+//      ratio exp(F(theta') - F(theta)) q(theta) / q(theta').  The proposal
+//      depends on tau only, so the step leaves nu's conditional invariant.
+//   The latent step then takes y[t] / sqrt(tau[t]) as its data.
+
+constexpr double nu_prior_rate = 0.1, nu_proposal_df = 5.0;
+
+// tau[0 .. T) given the series' data yi, states hi and nu.
+void draw_tau(const double* yi, const double* hi, arma::uword T, double nu, double* tau) {
+  morvantiquelax::chi2_fill(tau, T, nu + 1.0);
+  for (arma::uword t = 0; t < T; ++t) tau[t] = (nu + yi[t] * yi[t] * std::exp(-hi[t])) / tau[t];
+}
+
+struct nu_conditional {
+  double T, c;
+  double f(double nu) const {
+    const double a = 0.5 * nu;
+    return T * (a * std::log(a) - std::lgamma(a)) - c * nu;
+  }
+  double d1(double nu) const {
+    const double a = 0.5 * nu;
+    return 0.5 * T * (std::log(a) + 1.0 - R::digamma(a)) - c;
+  }
+  double d2(double nu) const { return 0.5 * T * (1.0 / nu - 0.5 * R::trigamma(0.5 * nu)); }
+  // F(theta) and its first two derivatives
+  double F(double theta) const { return f(2.0 + std::exp(theta)) + theta; }
+  double F1(double theta) const {
+    const double e = std::exp(theta);
+    return d1(2.0 + e) * e + 1.0;
+  }
+  double F2(double theta) const {
+    const double e = std::exp(theta);
+    return d2(2.0 + e) * e * e + d1(2.0 + e) * e;
+  }
+};
+
+// The mode of F by Newton's method inside a bracket kept by bisection.
+double nu_mode(const nu_conditional& g) {
+  double lo = 0.0, hi = 0.0;
+  while (g.F1(lo) < 0.0 && lo > -700.0) lo -= 2.0;
+  while (g.F1(hi) > 0.0 && hi < 700.0) hi += 2.0;
+  if (hi > 0.0) lo = hi - 2.0;
+  if (lo < 0.0) hi = lo + 2.0;
+  double x = 0.5 * (lo + hi);
+  for (int k = 0; k < 200 && hi - lo > 1e-12; ++k) {
+    const double v = g.F1(x);
+    if (v > 0.0) {
+      lo = x;
+    } else if (v < 0.0) {
+      hi = x;
+    } else {
+      return x;
+    }
+    const double d = g.F2(x);
+    double next = d < 0.0 ? x - v / d : 0.5 * (lo + hi);
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    if (std::fabs(next - x) < 1e-12 * (1.0 + std::fabs(x))) return next;
+    x = next;
+  }
+  return x;
+}
+
+// nu given tau[0 .. T) from the current nu (> 2): two uniforms.
+double draw_nu(const double* tau, arma::uword T, double nu) {
+  double sum = 0.0;
+  for (arma::uword t = 0; t < T; ++t) sum += std::log(tau[t]) + 1.0 / tau[t];
+  const nu_conditional g{static_cast<double>(T), nu_prior_rate + 0.5 * sum};
+  const double centre = nu_mode(g);
+  const double curv = g.F2(centre);
+  const double scale = curv < 0.0 ? 1.0 / std::sqrt(-curv) : 1.0;
+  const double u_prop = uniform();
+  const double u_acc = uniform();
+  const double proposal = centre + scale * R::qt(u_prop, nu_proposal_df, 1, 0);
+  const double current = std::log(nu - 2.0);
+  const auto lq = [&](double th) { return R::dt((th - centre) / scale, nu_proposal_df, 1); };
+  const double f_current = g.F(current);
+  // A current nu so large that its log density is not finite (about 1e300)
+  // has density 0 to double precision: the proposal is accepted.
+  const double log_ratio = std::isfinite(f_current)
+                               ? (g.F(proposal) - f_current) - (lq(proposal) - lq(current))
+                               : INFINITY;
+  if (std::log(u_acc) < log_ratio) return 2.0 + std::exp(proposal);
+  return nu;
+}
+
 }  // namespace lv
 
 }  // namespace
@@ -794,7 +894,7 @@ Rcpp::List sample_sv(const arma::mat& y, const arma::mat& h, const arma::vec& h0
                      const arma::mat& prior_mu, const arma::mat& prior_phi,
                      const arma::mat& prior_sigma2, const bool sigma2_inverse_gamma,
                      const arma::vec& h0_mean, const arma::vec& h0_var, const double offset,
-                     const bool interweave) {
+                     const arma::vec& nu, const bool interweave) {
   const std::vector<lv::series_terms> terms =
       lv::check_arguments(y, h, mu, phi, sigma, h0_mean, h0_var, offset);
   const arma::uword T = y.n_rows, N = y.n_cols;
@@ -807,12 +907,20 @@ Rcpp::List sample_sv(const arma::mat& y, const arma::mat& h, const arma::vec& h0
   }
   const std::vector<lv::sv_series> series = lv::check_priors(
       prior_mu, prior_phi, prior_sigma2, sigma2_inverse_gamma, h0_mean, h0_var, N);
+  lv::check_length(nu, "nu", N);
+  bool heavy = false;
+  for (arma::uword k = 0; k < nu.n_elem; ++k) {
+    if (!(nu[k] > 2.0)) lv::fail("`nu` must be greater than 2 (or Inf for normal errors)");
+    heavy = heavy || std::isfinite(nu[k]);
+  }
   const lv::mx::table tab;
   const std::size_t TN = static_cast<std::size_t>(T) * N;
   std::unique_ptr<double[]> h_buf(new double[TN]);
   std::unique_ptr<int[]> ind_buf(new int[TN]);
-  std::vector<double> h0_out(N), mu_out(N), phi_out(N), sigma_out(N);
+  std::unique_ptr<double[]> tau_buf(new double[TN]);
+  std::vector<double> h0_out(N), mu_out(N), phi_out(N), sigma_out(N), nu_out(N);
   double* h_out = h_buf.get();
+  double* tau_out = tau_buf.get();
   int* ind_out = ind_buf.get();
   using morvantiquelax::list_element;
   const auto result = [&]() -> Rcpp::List {
@@ -821,16 +929,36 @@ Rcpp::List sample_sv(const arma::mat& y, const arma::mat& h, const arma::vec& h0
          list_element::doubles("mu", mu_out.data(), N),
          list_element::doubles("phi", phi_out.data(), N),
          list_element::doubles("sigma", sigma_out.data(), N),
-         list_element::matrix("indicators", ind_out, T, N)});
+         list_element::matrix("indicators", ind_out, T, N),
+         list_element::matrix("tau", tau_out, T, N),
+         list_element::doubles("nu", nu_out.data(), N)});
   };
   if (N == 0) return result();
   lv::latent_work work(T);
+  std::vector<double> y_scaled(heavy ? T : 0);
   arma::uword since_poll = 0;
   for (arma::uword i = 0; i < N; ++i) {
     const std::size_t col = static_cast<std::size_t>(T) * i;
     double h0_new;
-    lv::latent_series(y.colptr(i), h.colptr(i), terms[i], T, offset, tab, work, h_out + col,
-                      h0_new, ind_out + col, since_poll);
+    const double* yi = y.colptr(i);
+    double* tau = tau_out + col;
+    const double nu_i = lv::param(nu, i);
+    if (std::isfinite(nu_i)) {
+      if ((since_poll += T) >= lv::interrupt_interval) {
+        morvantiquelax::check_interrupt();
+        since_poll = 0;
+      }
+      lv::draw_tau(yi, h.colptr(i), T, nu_i, tau);
+      nu_out[i] = lv::draw_nu(tau, T, nu_i);
+      lv::require_finite_draw(nu_out[i], "nu", i);
+      for (arma::uword t = 0; t < T; ++t) y_scaled[t] = yi[t] / std::sqrt(tau[t]);
+      yi = y_scaled.data();
+    } else {
+      std::fill(tau, tau + T, 1.0);
+      nu_out[i] = nu_i;
+    }
+    lv::latent_series(yi, h.colptr(i), terms[i], T, offset, tab, work, h_out + col, h0_new,
+                      ind_out + col, since_poll);
     double* x = work.x;  // (h[0], ..., h[T]) as drawn
     const lv::sv_series& s = series[i];
     lv::centred_result c =

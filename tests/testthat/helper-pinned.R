@@ -111,7 +111,7 @@ pinned_cases <- function() {
     list(name = "sample_sv",
          args = list(matrix(c(0.3, -1.2, 0.8, 2, -0.1, 0.05), 3), matrix(c(0, -1, 0.5, 1, 0, -2), 3),
                      c(0, 0), c(0, 0.5), c(0.9, -0.2), 0.4, matrix(c(0, 100)), matrix(c(5, 1.5)),
-                     matrix(c(0.5, 0.5)), FALSE, numeric(0), numeric(0), 0, TRUE),
+                     matrix(c(0.5, 0.5)), FALSE, numeric(0), numeric(0), 0, c(Inf, 5), TRUE),
          seed = 30, linalg = FALSE),
     # gamma limits 32 at a time, GIGrvg in one call, the own sampler at small
     # omega, the log-scale sampler at the mode, and recycled parameters

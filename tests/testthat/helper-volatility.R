@@ -196,7 +196,13 @@ sv_prior_draw <- function(T, pr) {
   x[1] <- if (is.null(pr$h0)) rnorm(1, mu, sigma / sqrt(1 - phi^2)) else rnorm(1, pr$h0[1], sqrt(pr$h0[2]))
   eta <- rnorm(T, 0, sigma)
   for (t in 1:T) x[t + 1] <- mu + phi * (x[t] - mu) + eta[t]
-  list(mu = mu, phi = phi, sigma = sigma, h0 = x[1], h = x[-1])
+  st <- list(mu = mu, phi = phi, sigma = sigma, h0 = x[1], h = x[-1])
+  if (isTRUE(pr$t)) {
+    # Student-t errors: nu - 2 ~ exponential(0.1), tau ~ IG(nu / 2, nu / 2)
+    st$nu <- 2 + rexp(1, 0.1)
+    st$tau <- 1 / rgamma(T, st$nu / 2, rate = st$nu / 2)
+  }
+  st
 }
 
 # y with log(y^2) drawn from the auxiliary mixture model given h.
@@ -211,9 +217,10 @@ sv_prior_args <- function(pr) {
        h0_mean = pr$h0[1], h0_var = pr$h0[2])
 }
 
-# The statistics compared: first and second moments of mu, phi, sigma, h[T].
+# The statistics compared: first and second moments of mu, phi, sigma, h[T]
+# (and nu with Student-t errors).
 sv_stats <- function(st) {
-  v <- c(mu = st$mu, phi = st$phi, sigma = st$sigma, hT = st$h[length(st$h)])
+  v <- c(mu = st$mu, phi = st$phi, sigma = st$sigma, hT = st$h[length(st$h)], nu = st$nu)
   c(v, setNames(v^2, paste0(names(v), "^2")))
 }
 
@@ -223,16 +230,21 @@ sv_stats <- function(st) {
 # errors from its effective sample size (the posterior package).  Statistics that are constant (fixed
 # parameters) are dropped.
 sv_geweke <- function(T, pr, n, full = TRUE, interweave = TRUE) {
-  direct <- t(vapply(seq_len(n), function(k) sv_stats(sv_prior_draw(T, pr)), numeric(8)))
+  m <- if (isTRUE(pr$t)) 10L else 8L
+  direct <- t(vapply(seq_len(n), function(k) sv_stats(sv_prior_draw(T, pr)), numeric(m)))
   st <- sv_prior_draw(T, pr)
-  y <- sv_mixture_data(st$h)
+  # y given h (and tau): the mixture model for log(y^2 / tau)
+  data <- function(st) if (is.null(st$tau)) sv_mixture_data(st$h) else sqrt(st$tau) * sv_mixture_data(st$h)
+  y <- data(st)
   pa <- sv_prior_args(pr)
-  chain <- matrix(0, n, 8)
+  if (isTRUE(pr$t)) pa$nu <- st$nu
+  chain <- matrix(0, n, m)
   for (k in seq_len(n)) {
     if (full) {
       st <- do.call(sample_sv, c(list(y, st$h, st$h0, st$mu, st$phi, st$sigma), pa,
                                  list(interweave = interweave)))
-      y <- sv_mixture_data(st$h)
+      if (isTRUE(pr$t)) pa$nu <- st$nu else st$nu <- NULL
+      y <- data(st)
     } else {
       p <- do.call(sample_sv_parameters, c(list(st$h, st$h0, st$mu, st$phi, st$sigma), pa))
       # the path given the new parameters, from its prior
@@ -332,4 +344,29 @@ r_sv_parameters <- function(x, mu, phi, sigma, pr) {
     }
   }
   list(mu = mu, phi = phi, sigma = sqrt(s2), accepted = acc)
+}
+
+# ---- long chains of the full update on the DAX returns ------------------------------
+
+# The daily DAX returns in percent, demeaned.
+sv_dax_returns <- function() {
+  y <- 100 * diff(log(datasets::EuStockMarkets[, "DAX"]))
+  y - mean(y)
+}
+
+# n draws of sample_sv after burn, from a fixed start, after set.seed(seed);
+# row k holds keep(state) of draw k.  nu = Inf for Gaussian errors.
+sv_dax_chain <- function(y, n, burn, seed, keep, nu = Inf) {
+  set.seed(seed)
+  st <- list(h = rep(0, length(y)), h0 = 0, mu = 0, phi = 0.9, sigma = 0.3, nu = nu)
+  out <- NULL
+  for (it in seq_len(n + burn)) {
+    st <- sample_sv(y, st$h, st$h0, st$mu, st$phi, st$sigma, nu = st$nu)
+    if (it > burn) {
+      v <- keep(st)
+      if (is.null(out)) out <- matrix(0, n, length(v))
+      out[it - burn, ] <- v
+    }
+  }
+  out
 }

@@ -211,7 +211,7 @@ test_that("the validator knows exactly the 46 signatures", {
     "arma::mat(*rmvnorm_block_precision_n)(const arma::vec&,const arma::cube&,const arma::cube&,const arma::uword)",
     "arma::cube(*sample_tvp_states)(const arma::mat&,const arma::cube&,const arma::cube&,const arma::mat&,const arma::vec&,const arma::mat&,const arma::uword)",
     "Rcpp::List(*sample_sv_parameters)(const arma::mat&,const arma::vec&,const arma::vec&,const arma::vec&,const arma::vec&,const arma::mat&,const arma::mat&,const arma::mat&,const bool,const arma::vec&,const arma::vec&)",
-    "Rcpp::List(*sample_sv)(const arma::mat&,const arma::mat&,const arma::vec&,const arma::vec&,const arma::vec&,const arma::vec&,const arma::mat&,const arma::mat&,const arma::mat&,const bool,const arma::vec&,const arma::vec&,const double,const bool)",
+    "Rcpp::List(*sample_sv)(const arma::mat&,const arma::mat&,const arma::vec&,const arma::vec&,const arma::vec&,const arma::vec&,const arma::mat&,const arma::mat&,const arma::mat&,const bool,const arma::vec&,const arma::vec&,const double,const arma::vec&,const bool)",
     "Rcpp::List(*sample_regression_coefficients)(const arma::field<arma::mat>&,const arma::mat&,const arma::mat&,const arma::field<arma::mat>&,const arma::field<arma::mat>&,const bool,const arma::uword,const int)",
     "arma::cube(*rmatnorm)(const arma::uword,const arma::mat&,const arma::mat&,const arma::mat&,const bool,const bool)",
     "arma::cube(*rwishart)(const arma::uword,const double,const arma::mat&)",

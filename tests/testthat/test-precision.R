@@ -1460,6 +1460,9 @@ test_that("the full update is the latent step, the centred step and the non-cent
       want$sigma[i] <- sigma
       want$indicators[, i] <- lat$indicators
     }
+    # Gaussian errors: tau is 1 and nu stays Inf
+    want$tau <- matrix(1, T, 2)
+    want$nu <- c(Inf, Inf)
     expect_equal(got, want, tolerance = 1e-9, label = paste("interweave =", iw))
     expect_identical(runif(1), after)
   }
@@ -1489,21 +1492,93 @@ test_that("Geweke's joint-distribution test: successive-conditional and prior si
   expect_lt(max(abs(z)), limit, label = paste("largest |z| (", names(z)[which.max(abs(z))], ")"))
 })
 
+test_that("Student-t errors: tau from the inverse-gamma kernel, then nu, then the update on y / sqrt(tau)", {
+  # Two series (the second Gaussian): after set.seed, series 1 draws tau as
+  # (nu + y^2 exp(-h)) times rig2's draws with df nu + 1, then two uniforms
+  # for nu, then the update of the Gaussian model on y / sqrt(tau); series 2
+  # is the Gaussian update.
+  set.seed(11)
+  T <- 40
+  y <- matrix(rnorm(2 * T, sd = 1.5), T, 2)
+  h <- matrix(rnorm(2 * T, sd = 0.3), T, 2)
+  args <- list(h0 = c(0.1, -0.2), mu = c(0, 0.3), phi = c(0.9, 0.8), sigma = c(0.3, 0.2))
+  nu <- 7.5
+  set.seed(12)
+  got <- do.call(sample_sv, c(list(y, h), args, list(nu = c(nu, Inf))))
+  after <- runif(1)
+  set.seed(12)
+  tau <- (nu + y[, 1]^2 * exp(-h[, 1])) * rig2(T, 1, nu + 1)
+  u <- runif(2)
+  one <- sample_sv(y[, 1] / sqrt(tau), h[, 1], 0.1, 0, 0.9, 0.3)
+  two <- sample_sv(y[, 2], h[, 2], -0.2, 0.3, 0.8, 0.2)
+  expect_identical(runif(1), after)
+  expect_equal(got$tau[, 1], tau, tolerance = 1e-14)
+  expect_identical(got$tau[, 2], rep(1, T))
+  for (k in c("h", "indicators")) expect_equal(got[[k]], cbind(one[[k]], two[[k]]), tolerance = 1e-12)
+  for (k in c("h0", "mu", "phi", "sigma")) expect_equal(got[[k]], c(one[[k]], two[[k]]), tolerance = 1e-12)
+  expect_identical(got$nu[2], Inf)
+  expect_true(got$nu[1] > 2)
+  # the proposal comes from the first uniform: over seeds, nu moves in most calls
+  moved <- vapply(1:40, function(s) {
+    set.seed(s)
+    sample_sv(y[, 1], h[, 1], 0.1, 0, 0.9, 0.3, nu = nu)$nu != nu
+  }, TRUE)
+  expect_gt(mean(moved), 0.5)
+})
+
+test_that("sample_sv draws the same for y as a plain vector, a time series or a named vector", {
+  set.seed(3)
+  y <- rnorm(30)
+  h <- rnorm(30, sd = 0.2)
+  run <- function(yy) {
+    set.seed(5)
+    sample_sv(yy, h, 0, -0.5, 0.9, 0.2, nu = 8)
+  }
+  plain <- run(y)
+  expect_identical(run(ts(y, start = 2000, frequency = 12)), plain)
+  expect_identical(run(setNames(y, paste0("t", 1:30))), plain)
+  expect_identical(run(matrix(y)), plain)  # the shapes follow h
+  expect_error(run(structure(y, class = "Date")), "`y` must be numeric", fixed = TRUE)
+})
+
+test_that("Geweke's test with Student-t errors: nu, mu, phi, sigma and h[T] agree with their prior", {
+  skip_if_not_installed("posterior")
+  set.seed(2025)
+  pr <- list(mu = c(-1, 1), phi = c(5, 3), sigma2 = c(0.5, 2), t = TRUE)
+  z <- sv_geweke(30, pr, 15000, full = TRUE)
+  limit <- qnorm(1 - 0.01 / (2 * length(z)))
+  expect_lt(max(abs(z)), limit, label = paste("largest |z| (", names(z)[which.max(abs(z))], ")"))
+})
+
+test_that("the DAX posterior with Student-t errors agrees with stochvol's (priornu = 0.1)", {
+  skip_if_not_installed("stochvol")
+  skip_if_not_installed("posterior")
+  y <- sv_dax_returns()
+  n <- 12000
+  burn <- 1000
+  ours <- sv_dax_chain(y, n, burn, 8, function(st) c(st$mu, st$phi, st$sigma, st$nu), nu = 10)
+  res <- stochvol::svsample(y, draws = n, burnin = burn, priornu = 0.1, quiet = TRUE,
+                            keeptime = "last")
+  theirs <- as.matrix(res$para[[1]])[, c("mu", "phi", "sigma", "nu")]
+  # stochvol's t errors have variance 1 (tau ~ IG(nu / 2, (nu - 2) / 2)):
+  # its h is ours plus log(nu / (nu - 2)), the same model under the flat
+  # prior of mu
+  ours[, 1] <- ours[, 1] + log(ours[, 4] / (ours[, 4] - 2))
+  z <- vapply(1:4, function(j) {
+    (mean(ours[, j]) - mean(theirs[, j])) /
+      sqrt(posterior::mcse_mean(ours[, j])^2 + posterior::mcse_mean(theirs[, j])^2)
+  }, 0)
+  expect_lt(max(abs(z)), qnorm(1 - 0.005 / 4), label = "posterior means of mu, phi, sigma, nu: largest |z|")
+})
+
 test_that("the DAX posterior of the full update agrees with stochvol's (same priors)", {
   skip_if_not_installed("stochvol")
   skip_if_not_installed("posterior")
-  y <- 100 * diff(log(datasets::EuStockMarkets[, "DAX"]))
-  y <- y - mean(y)
+  y <- sv_dax_returns()
   T <- length(y)
   n <- 12000
   burn <- 1000
-  set.seed(7)
-  st <- list(h = rep(0, T), h0 = 0, mu = 0, phi = 0.9, sigma = 0.3)
-  ours <- matrix(0, n, 3 + T)
-  for (it in seq_len(n + burn)) {
-    st <- sample_sv(y, st$h, st$h0, st$mu, st$phi, st$sigma)
-    if (it > burn) ours[it - burn, ] <- c(st$mu, st$phi, st$sigma, exp(st$h / 2))
-  }
+  ours <- sv_dax_chain(y, n, burn, 7, function(st) c(st$mu, st$phi, st$sigma, exp(st$h / 2)))
   res <- stochvol::svsample(y, draws = n, burnin = burn, quiet = TRUE)
   theirs <- cbind(as.matrix(res$para[[1]])[, c("mu", "phi", "sigma")], exp(as.matrix(res$latent[[1]]) / 2))
   cols <- c(1:3, 3 + seq(1, T, by = 37))
@@ -1549,7 +1624,11 @@ test_that("the SV parameter step and the full update refuse bad arguments before
     list(quote(sample_sv(y, h, 0, 0, 0.9, 0)), "`sigma` must be positive and finite"),
     list(quote(sample_sv(c(0, 1, 2), h, 0, 0, 0.9, 0.3)), "`y` must not be 0 when `offset` is 0"),
     list(quote(ss(interweave = NA)), "`interweave` must be TRUE or FALSE"),
-    list(quote(ss(interweave = "yes")), "`interweave` must be TRUE or FALSE"))
+    list(quote(ss(interweave = "yes")), "`interweave` must be TRUE or FALSE"),
+    list(quote(ss(nu = 2)), "`nu` must be greater than 2 (or Inf for normal errors)"),
+    list(quote(ss(nu = NA)), "`nu` must be greater than 2 (or Inf for normal errors)"),
+    list(quote(ss(nu = "a")), "`nu` must be numeric"),
+    list(quote(ss(nu = c(5, 5))), "`nu` must have length 1 or ncol(y) = 1, not 2"))
   for (case in cases) {
     set.seed(1)
     before <- stream_state()

@@ -434,16 +434,24 @@ MORVANTIQUELAX_ROUTINE(precision, sample_sv_parameters, Rcpp::List, (const arma:
 // correction where the prior of sigma is not conjugate there (any but the
 // gamma prior with shape 1/2 under the stationary initial state); h and h0
 // move with (mu, sigma).  Skipped where phi is 1.  h0 is the state's initial
-// value; the latent step redraws it.  A list ("h" T x N, "h0", "mu", "phi",
-// "sigma" length N, "indicators" T x N ints in 1..10).  Checks as
-// sample_log_volatility and sample_sv_parameters, before any draw.
+// value; the latent step redraws it.  nu (length 1 or N, each > 2 or Inf):
+// where finite, Student-t errors y = exp(h / 2) sqrt(tau) eps, tau ~
+// IG(nu / 2, nu / 2), nu - 2 ~ exponential(rate 0.1); before the latent step
+// the series draws tau given (y, h, nu) (the chi-square fill of T values,
+// df nu + 1), then nu given tau (an independence MH step: two uniforms), and
+// the latent step takes y / sqrt(tau).  A list ("h" T x N, "h0", "mu", "phi",
+// "sigma" length N, "indicators" T x N ints in 1..10, "tau" T x N (1 where
+// nu is Inf), "nu" length N).  Checks as sample_log_volatility and
+// sample_sv_parameters, before any draw; throws "`nu` must be greater than 2
+// (or Inf for normal errors)".
 MORVANTIQUELAX_ROUTINE(precision, sample_sv, Rcpp::List, (const arma::mat&, y),
                        (const arma::mat&, h), (const arma::vec&, h0), (const arma::vec&, mu),
                        (const arma::vec&, phi), (const arma::vec&, sigma),
                        (const arma::mat&, prior_mu), (const arma::mat&, prior_phi),
                        (const arma::mat&, prior_sigma2), (const bool, sigma2_inverse_gamma),
                        (const arma::vec&, h0_mean), (const arma::vec&, h0_var),
-                       (const double, offset), (const bool, interweave))
+                       (const double, offset), (const arma::vec&, nu),
+                       (const bool, interweave))
 
 // ---- Bayesian regression coefficients --------------------------------------------------
 
