@@ -134,8 +134,8 @@ k <- ncol(Xt)
 n_tvp <- 2000
 q0 <- c(1, 1e-3)
 q <- q0
-sv <- list(mu = log(var(killed)), phi = 0.95, sigma = 0.2)
-h <- rep(sv$mu, Tt)
+h <- rep(log(var(killed)), Tt)
+sv <- list(h = h, h0 = h[1], mu = h[1], phi = 0.95, sigma = 0.2)
 kept <- (n_tvp / 2 + 1):n_tvp
 beta_draws <- array(0, c(length(kept), Tt, k), dimnames = list(NULL, NULL, colnames(Xt)))
 h_draws <- matrix(0, length(kept), Tt)
@@ -143,7 +143,8 @@ for (it in seq_len(n_tvp)) {
   beta <- sample_tvp_states(killed, Xt, Q = q, m0 = c(0, 0), V0 = c(1e4, 1e4),
                             sigma2 = exp(h))                   # Tt x k
   resid <- killed - rowSums(Xt * beta)
-  h <- sample_log_volatility(resid, h, sv$mu, sv$phi, sv$sigma)$h
+  sv <- sample_sv(resid, sv$h, sv$h0, sv$mu, sv$phi, sv$sigma)
+  h <- sv$h
   q <- vapply(seq_len(k), function(j) rig2(1, 10 * q0[j] + sum(diff(beta[, j])^2), 10 + Tt - 1), 0)
   if (it %in% kept) {
     beta_draws[it - n_tvp / 2, , ] <- beta
