@@ -49,18 +49,7 @@ dense_draw <- function(b, d, c) {
   backsolve(R, forwardsolve(R, b, upper.tri = TRUE, transpose = TRUE) + rnorm(n))
 }
 
-# CPU seconds (user + system) per call: repeat until at least `min_time`
-# seconds were spent.  CPU time rather than wall time, since the machine may
-# be shared; every method here runs on one thread (R's reference BLAS).
-per_call <- function(f, min_time = 0.5) {
-  reps <- 1L
-  repeat {
-    st <- system.time(for (i in seq_len(reps)) f())
-    t <- st[["user.self"]] + st[["sys.self"]]
-    if (t >= min_time || reps >= 1e5) return(t / reps)
-    reps <- if (t < 0.01) reps * 10L else as.integer(ceiling(reps * min_time / t * 1.1))
-  }
-}
+source("bench/timing.R")  # per_call(): CPU seconds per call
 
 # The three methods agree on the same normal values (checked once, small n).
 local({
@@ -353,8 +342,8 @@ rows <- lapply(sizes, function(n) {
   d <- runif(n, 2.5, 4)
   c <- -1
   b <- rnorm(n)
-  t_lin <- per_call(function() rmvnorm1_precision_sampler(b, d, c))
-  t_sp <- per_call(function() sparse_draw(b, d, c))
+  t_lin <- per_call(function() rmvnorm1_precision_sampler(b, d, c), min_time = 0.5)
+  t_sp <- per_call(function() sparse_draw(b, d, c), min_time = 0.5)
   t_de <- if (n <= dense_max) per_call(function() dense_draw(b, d, c), min_time = 0.2) else NA
   data.frame(n = n, linear_ms = 1e3 * t_lin, sparse_ms = 1e3 * t_sp, dense_ms = 1e3 * t_de,
              sparse_over_linear = t_sp / t_lin, dense_over_linear = t_de / t_lin,

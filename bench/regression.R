@@ -52,15 +52,7 @@ double floor_seconds(const arma::mat& Psi, int reps) {
   return ((t1[0] + t1[1]) - (t0[0] + t0[1])) / reps;
 }')
 
-per_call <- function(f, min_time = 0.3) {
-  reps <- 1L
-  repeat {
-    st <- system.time(for (i in seq_len(reps)) f())
-    t <- st[["user.self"]] + st[["sys.self"]]
-    if (t >= min_time || reps >= 1e5) return(t / reps)
-    reps <- if (t < 0.01) reps * 10L else as.integer(ceiling(reps * min_time / t * 1.1))
-  }
-}
+source("bench/timing.R")  # per_call()
 
 # Interleaved rounds of the named functions (or of numbers of seconds given by
 # a function returning them); a table of medians and ranges in ms.

@@ -28,23 +28,13 @@ source("bench/cpu.R")
 cat(cpu_description(), "\n")
 cat(R.version.string, "; KFAS", format(packageVersion("KFAS")), "\n\n")
 
-# CPU seconds (user + system) per call: repeat until at least `min_time`
-# seconds were spent.
-per_call <- function(f, min_time = 0.3) {
-  reps <- 1L
-  repeat {
-    st <- system.time(for (i in seq_len(reps)) f())
-    t <- st[["user.self"]] + st[["sys.self"]]
-    if (t >= min_time || reps >= 1e6) return(t / reps)
-    reps <- if (t < 0.01) reps * 10L else as.integer(ceiling(reps * min_time / t * 1.1))
-  }
-}
+source("bench/timing.R")  # per_call()
 
 # Interleaved rounds of several methods: a matrix rounds x methods.
 rounds <- function(methods, n_rounds = 7, min_time = 0.3) {
   out <- matrix(NA_real_, n_rounds, length(methods), dimnames = list(NULL, names(methods)))
   for (r in seq_len(n_rounds)) {
-    for (m in names(methods)) out[r, m] <- per_call(methods[[m]], min_time)
+    for (m in names(methods)) out[r, m] <- per_call(methods[[m]], min_time, max_reps = 1e6)
   }
   out
 }

@@ -15,9 +15,12 @@ is backed by compiled code.
 \itemize{
   \item \strong{Univariate variates.}
     \code{\link{rtnormcpp}}: normal draws truncated to intervals (and the four
-    rejection samplers behind it, \code{\link{norm_rej}}), with the density
+    rejection samplers behind it, \code{\link{norm_rej}},
+    \code{\link{unif_rej}}, \code{\link{halfnorm_rej}},
+    \code{\link{exp_rej}}), with the density
     and distribution function \code{\link{dtnorm}} and \code{\link{ptnorm}};
-    \code{\link{rgig1}}: generalised inverse Gaussian draws, and their
+    \code{\link{rgig1}}: generalised inverse Gaussian draws (its own
+    rejection sampler \code{\link{univar_rgig_newapproach1}}), and their
     density \code{\link{dgig}};
     \code{\link{rig2}}: scaled inverse chi-square (inverse-gamma) draws.
   \item \strong{Truncated multivariate normals.}
@@ -38,7 +41,8 @@ is backed by compiled code.
     blocks formed natively and drawn in one call;
     \code{\link{rmvnorm1_precision_sampler}}: a draw whose precision matrix is
     tridiagonal, in linear time (the state of a local-level or random-walk
-    model), with \code{\link{cholesky_tridiagonal}} and its substitutions.
+    model), with \code{\link{cholesky_tridiagonal}} and its substitutions
+    \code{\link{forward_algorithm}} and \code{\link{backward_algorithm}}.
   \item \strong{Regression coefficients and conjugate draws.}
     \code{\link{sample_regression_coefficients}}: the coefficient step of one
     or many weighted Gaussian regressions (a VAR equation by equation, also in
@@ -61,7 +65,7 @@ is backed by compiled code.
     \code{\link{rgennorm}}: a row-by-row Gibbs sampler of restricted
     structural matrices;
     \code{\link{normalisation_wz2003}}: the Waggoner-Zha (2003) row-sign
-    normalisation of the draws;
+    normalisation of the draws (one draw: \code{\link{normalisation_wz2003_s}});
     \code{\link{orthogonal_complement_matrix_QK}}, \code{\link{qr_sign_cpp}},
     \code{\link{rhaar1}}: orthogonal complements, sign-normalised QR factors
     and Haar-distributed orthogonal matrices.
